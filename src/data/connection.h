@@ -1,0 +1,32 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+
+enum class Engine { SqlServer, Sqlite };
+
+// One open database: a Qt SQL connection name plus the engine behind it, so
+// the dialect layer knows which SQL to write.
+class Connection {
+public:
+    Connection() = default;
+    explicit Connection(QString connectionName) : m_name(std::move(connectionName)) {}
+
+    QString name() const { return m_name; }
+    Engine engine() const { return m_engine; }
+    QString database() const { return m_database; }
+    QString connectionString() const { return m_connectionString; }
+    bool isOpen() const;
+    QSqlDatabase db() const;
+
+    // Opens the database afresh (an earlier one under this name is closed).
+    // SqlServer: ODBC connection string; Sqlite: the database file.
+    void open(Engine engine, const QString& database, const QString& target,
+              const QString& userName = {}, const QString& password = {});
+    void close();
+
+private:
+    QString m_name;
+    Engine m_engine = Engine::SqlServer;
+    QString m_database;
+    QString m_connectionString;
+};

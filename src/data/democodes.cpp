@@ -1,0 +1,41 @@
+#include "data/demodb.h"
+
+#include "data/connection.h"
+#include "data/sql.h"
+
+#include <QDir>
+
+namespace DemoDb {
+
+// Branches, poskos, pos sales, collectors, surveyors and AOs of the AR database.
+void fillDemoCodes(const QString& dir)
+{
+    Connection cn(QStringLiteral("demo-codes"));
+    cn.open(Engine::Sqlite, kArDatabase, QDir(dir).filePath(kArDatabase + QStringLiteral(".sqlite")));
+    auto put = [&](const QString& table, const QStringList& cols, const QVariantList& vals) {
+        QStringList marks;
+        for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
+        execSQL(cn, QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)").arg(table, cols.join(u','), marks.join(u',')),
+                vals);
+    };
+    for (const auto& [code, name] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"101", "CABANG JAKARTA TIMUR"}, {"102", "CABANG BEKASI"}, {"201", "CABANG MAKASSAR"},
+             {"A01", "POSKO CAKUNG"}, {"A02", "POSKO PULOGADUNG"}, {"B01", "POSKO CIBITUNG"}})
+        put(QStringLiteral("TBLCABANG"), {"kdcab", "keterangan"}, {QString::fromLatin1(code), QString::fromLatin1(name)});
+    for (const auto& [posko, code, name] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+             {"A01", "P01", "POS SALES KLENDER"}, {"A01", "P02", "POS SALES DUREN SAWIT"}, {"A02", "P01", "POS SALES RAWAMANGUN"}})
+        put(QStringLiteral("TBLPOSSALES"), {"kdcab", "kdpossales", "keterangan"},
+            {QString::fromLatin1(posko), QString::fromLatin1(code), QString::fromLatin1(name)});
+    for (int i = 1; i <= 6; ++i)
+        put(QStringLiteral("TBLKOLEKTOR"), {"kdkolektor", "keterangan"},
+            {QStringLiteral("K%1").arg(i, 4, 10, QChar(u'0')), QStringLiteral("KOLEKTOR %1").arg(i)});
+    for (int i = 1; i <= 4; ++i) {
+        put(QStringLiteral("TBLSURVEYOR"), {"kdsurveyor", "keterangan"},
+            {QStringLiteral("S%1").arg(i, 4, 10, QChar(u'0')), QStringLiteral("SURVEYOR %1").arg(i)});
+        put(QStringLiteral("TBLAO"), {"kdao", "keterangan"},
+            {QStringLiteral("S%1").arg(i, 4, 10, QChar(u'0')), QStringLiteral("AO %1").arg(i)});
+    }
+    cn.close();
+}
+
+} // namespace DemoDb

@@ -1,0 +1,48 @@
+#include "data/demodb.h"
+
+#include "data/apperror.h"
+#include "data/connection.h"
+#include "data/sql.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace DemoDb {
+
+void runScript(const QString& file, const QString& resource)
+{
+    QFile f(resource);
+    if (!f.open(QIODevice::ReadOnly)) throw AppError(QStringLiteral("Missing schema script %1").arg(resource));
+    const QString script = QString::fromUtf8(f.readAll());
+    QFile(file).open(QIODevice::Append);  // the file must exist before the connection opens it
+    Connection cn(QStringLiteral("demo-schema"));
+    cn.open(Engine::Sqlite, QFileInfo(file).baseName(), file);
+    try {
+        QString statement;
+        for (const QString& line : script.split(u'\n')) {
+            if (line.trimmed().startsWith(QStringLiteral("--"))) continue;
+            statement += line + u'\n';
+            if (line.trimmed().endsWith(u';')) {
+                execSQL(cn, statement.trimmed());
+                statement.clear();
+            }
+        }
+    } catch (...) {
+        cn.close();
+        throw;
+    }
+    cn.close();
+}
+
+void createSchema(const QString& dir)
+{
+    QDir().mkpath(dir);
+    const QDir d(dir);
+    runScript(d.filePath(QStringLiteral("VEDAVOZAVAR.sqlite")), QStringLiteral(":/db/sqlite/user.sql"));
+    runScript(d.filePath(kArDatabase + QStringLiteral(".sqlite")), QStringLiteral(":/db/sqlite/ar.sql"));
+    runScript(d.filePath(kOtherBranch + QStringLiteral("_AR.sqlite")), QStringLiteral(":/db/sqlite/ar.sql"));
+    runScript(d.filePath(QStringLiteral("HRD.sqlite")), QStringLiteral(":/db/sqlite/hrd.sql"));
+}
+
+} // namespace DemoDb

@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+
+// The embedded databases: one SQLite file per database, named as on the
+// server (TAMVIRA_AR.sqlite, VEDAVOZAVAR.sqlite, 102_AR.sqlite, HRD.sqlite).
+namespace DemoDb {
+inline const QString kArDatabase = QStringLiteral("TAMVIRA_AR");
+inline const QString kBranch = QStringLiteral("101");
+inline const QString kOtherBranch = QStringLiteral("102");
+
+// Creates the database files with every table and view, no rows. Files
+// that exist keep their rows.
+void createSchema(const QString& dir);
+// Fills the files with a believable branch; passwords are scrambled with key.
+void fillDemo(const QString& dir, const QString& scrambleKey);
+// Runs a script of statements separated by ";" at line ends.
+void runScript(const QString& file, const QString& resource);
+}

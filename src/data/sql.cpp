@@ -1,0 +1,60 @@
+#include "data/sql.h"
+
+#include "data/apperror.h"
+
+#include <QSqlError>
+#include <atomic>
+
+namespace {
+std::atomic<qint64> statements{0};
+
+QString describe(const QSqlError& e, const QString& fallback)
+{
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty()) text = e.text().trimmed();
+    return text.isEmpty() ? fallback : text;
+}
+} // namespace
+
+QSqlQuery runQuery(const Connection& cn, const QString& sql, const QVariantList& values)
+{
+    if (!cn.isOpen()) throw AppError(QStringLiteral("Operation is not allowed when the object is closed."));
+    QSqlQuery q(cn.db());
+    q.setForwardOnly(true);
+    ++statements;
+    if (!q.prepare(sql)) throw AppError(describe(q.lastError(), sql));
+    for (const QVariant& v : values) q.addBindValue(v);
+    if (!q.exec()) throw AppError(describe(q.lastError(), sql));
+    return q;
+}
+
+int execSQL(const Connection& cn, const QString& sql, const QVariantList& values)
+{
+    return runQuery(cn, sql, values).numRowsAffected();
+}
+
+qint64 statementCount()
+{
+    return statements.load();
+}
+
+void beginTransaction(const Connection& cn)
+{
+    QSqlDatabase d = cn.db();
+    ++statements;
+    if (!d.transaction()) throw AppError(describe(d.lastError(), QStringLiteral("BEGIN TRANSACTION")));
+}
+
+void commitTransaction(const Connection& cn)
+{
+    QSqlDatabase d = cn.db();
+    ++statements;
+    if (!d.commit()) throw AppError(describe(d.lastError(), QStringLiteral("COMMIT")));
+}
+
+void rollbackTransaction(const Connection& cn)
+{
+    QSqlDatabase d = cn.db();
+    ++statements;
+    d.rollback();
+}

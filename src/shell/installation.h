@@ -1,0 +1,31 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// What an installation configures instead of compiling it in: the secrets
+// and server names, the database engine, the folders and the devices. Read
+// once from the installation settings file.
+struct Installation {
+    QString scrambleKey;
+    QStringList knownServers;    // 3 entries, scrambled
+    QStringList knownPasswords;  // 2 entries, scrambled
+    QString defaultServer;
+    QString defaultPassword;
+    QString linkedServer;        // where the head-office HR table is reached
+    QString odbcDriver;
+    QString engine;              // "sqlserver" or "sqlite"
+    QString dataDir;             // embedded database files
+    QString documentRoot;        // holds <branch>/ and PICT/
+    QString paramFile;           // the branch parameter file
+    QString settingsDir;         // a private settings scope (the demo's); empty = the user's
+    QString reader;              // "simulated" or "libfprint"
+    QString camera;              // "testpattern" or "qt"
+
+    bool embedded() const { return engine == QStringLiteral("sqlite"); }
+
+    // Reads the file; relative folders are taken from the file's own folder.
+    // Fails with a description when the file is missing or a secret is absent.
+    static Installation load(const QString& path);
+    static Installation& current();
+    static void setCurrent(const Installation& i);
+};

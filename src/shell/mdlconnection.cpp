@@ -1,0 +1,57 @@
+#include "shell/mdlconnection.h"
+
+#include "data/sql.h"
+#include "shell/globals.h"
+#include "shell/installation.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+QString odbcValue(const QString& v)
+{
+    static const QString special = QStringLiteral(";{}=[](),?*!@ ");
+    bool needs = v.isEmpty() ? false : (v.front().isSpace() || v.back().isSpace());
+    for (const QChar c : v)
+        if (special.contains(c)) needs = true;
+    if (!needs) return v;
+    QString escaped = v;
+    escaped.replace(u'}', QStringLiteral("}}"));
+    return u'{' + escaped + u'}';
+}
+} // namespace
+
+QString makeCONNSTRING(const QString& login, const QString& password, const QString& database,
+                       const QString& server)
+{
+    return QStringLiteral("DRIVER={%1};SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;TrustServerCertificate=yes")
+        .arg(QString(Installation::current().odbcDriver).replace(u'}', QStringLiteral("}}")), odbcValue(server),
+             odbcValue(database), odbcValue(login), odbcValue(password));
+}
+
+QString embeddedDatabaseFile(const QString& database)
+{
+    return QDir(Installation::current().dataDir).absoluteFilePath(database + QStringLiteral(".sqlite"));
+}
+
+void openCONNECTION(Connection& cn, const QString& login, const QString& password, const QString& database,
+                    const QString& server)
+{
+    if (Installation::current().embedded()) {
+        cn.open(Engine::Sqlite, database, embeddedDatabaseFile(database));
+        // The head-office HR table is another database, reached by name as
+        // through the linked server.
+        const QString hr = embeddedDatabaseFile(QStringLiteral("HRD"));
+        if (database == kUserDatabase && QFileInfo::exists(hr))
+            execSQL(cn, QStringLiteral("ATTACH DATABASE ? AS HRD"), {hr});
+        return;
+    }
+    cn.open(Engine::SqlServer, database, makeCONNSTRING(login, password, database, server));
+}
+
+RecordsetPtr openRS(const Connection& cn, const QString& table, const QString& where, const QVariantList& values,
+                    const QString& orderBy)
+{
+    const Connection& use = cn.isOpen() ? cn : cnAR;
+    return std::make_unique<Recordset>(use, table, where, values, orderBy);
+}

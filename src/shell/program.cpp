@@ -1,0 +1,124 @@
+#include "shell/program.h"
+
+#include "data/apperror.h"
+#include "data/demodb.h"
+#include "data/ping.h"
+#include "shell/globals.h"
+#include "shell/installation.h"
+#include "shell/mdlmain.h"
+#include "shell/msgbox.h"
+#include "shell/scramble.h"
+#include "shell/tvrparm.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+const QString kDemoAppName = QStringLiteral("TAMVIRA-DEMO");
+}
+
+void writeDemoInstallation(const QString& file)
+{
+    // The demo's own values; a real installation's file is written by its administrator.
+    const QString key = QStringLiteral("merbabu");
+    QSettings s(file, QSettings::IniFormat);
+    s.setValue(QStringLiteral("Secrets/ScrambleKey"), key);
+    const QStringList servers = {QStringLiteral("HO-SQLSRV-0001"), QStringLiteral("HO-SQLSRV-BACK1"),
+                                 QStringLiteral("BRANCH-SQLSRV-0001")};
+    for (int i = 0; i < servers.size(); ++i)
+        s.setValue(QStringLiteral("Secrets/KnownServer%1").arg(i + 1), scrambleTEXT(servers[i], key));
+    s.setValue(QStringLiteral("Secrets/KnownPassword1"), scrambleTEXT(QStringLiteral("Demo123"), key));
+    s.setValue(QStringLiteral("Secrets/KnownPassword2"), scrambleTEXT(QStringLiteral("d"), key));
+    s.setValue(QStringLiteral("Secrets/DefaultServer"), servers[0]);
+    s.setValue(QStringLiteral("Secrets/DefaultPassword"), QStringLiteral("Demo123"));
+    s.setValue(QStringLiteral("Secrets/LinkedServer"), QStringLiteral("HOLINK"));
+    s.setValue(QStringLiteral("Database/Engine"), QStringLiteral("sqlite"));
+    s.setValue(QStringLiteral("Database/DataDir"), QStringLiteral("db"));
+    s.setValue(QStringLiteral("Paths/DocumentRoot"), QStringLiteral("DOKUMEN"));
+    s.setValue(QStringLiteral("Paths/ParamFile"), QStringLiteral("PARAMCAB.TXT"));
+    s.setValue(QStringLiteral("Paths/SettingsDir"), QStringLiteral("settings"));
+    s.setValue(QStringLiteral("Devices/Reader"), QStringLiteral("simulated"));
+    s.setValue(QStringLiteral("Devices/Camera"), QStringLiteral("testpattern"));
+    s.sync();
+    if (s.status() != QSettings::NoError) throw AppError(QStringLiteral("Cannot write %1").arg(file));
+}
+
+void applyInstallation(const QString& installFile)
+{
+    const Installation inst = Installation::load(installFile);
+    Installation::setCurrent(inst);
+    tvrPARM::useFolder(inst.settingsDir);
+    Ping::setEmbedded(inst.embedded());
+}
+
+QString prepareDemoFolder(const QString& dir)
+{
+    QDir().mkpath(dir);
+    const QDir d(dir);
+    const QString installFile = d.filePath(QStringLiteral("install.ini"));
+    if (!QFileInfo::exists(installFile)) writeDemoInstallation(installFile);
+    applyInstallation(installFile);
+    const Installation& inst = Installation::current();
+    if (!QFileInfo::exists(inst.paramFile)) {
+        QFile f(inst.paramFile);
+        if (!f.open(QIODevice::WriteOnly)) throw AppError(f.errorString());
+        f.write(kDemoAppName.toLatin1() + "\r\n");
+    }
+    if (!QFileInfo::exists(QDir(inst.dataDir).filePath(DemoDb::kArDatabase + QStringLiteral(".sqlite")))) {
+        DemoDb::createSchema(inst.dataDir);
+        DemoDb::fillDemo(inst.dataDir, inst.scrambleKey);
+    }
+    QDir(inst.documentRoot).mkpath(QStringLiteral("PICT"));
+    // A first start goes straight to the branch; the setup window stays one
+    // "Clear Items" away.
+    const QString saved = gAPPNAME;
+    gAPPNAME = kDemoAppName;
+    tvrPARM& parm = tvrPARM::instance();
+    if (parm.getRParm(QStringLiteral("COMPLETE"), QString()).isEmpty()) {
+        parm.setRParm(QStringLiteral("SERVER"), unscrambleTEXT(inst.knownServers.value(0), inst.scrambleKey));
+        parm.setRParm(QStringLiteral("DBAR1"), DemoDb::kArDatabase);
+        parm.setRParm(QStringLiteral("UID"), QStringLiteral("sa"));
+        parm.setRParm(QStringLiteral("PWD"), inst.knownPasswords.value(0));
+        parm.setRParm(QStringLiteral("COMPLETE"), QStringLiteral("1"));
+    }
+    gAPPNAME = saved;
+    return installFile;
+}
+
+int runProgram(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tamvira"));
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral("Branch office application"));
+    cli.addHelpOption();
+    const QCommandLineOption installOpt(QStringLiteral("install"), QStringLiteral("Installation settings file."),
+                                        QStringLiteral("file"));
+    const QCommandLineOption demoOpt(QStringLiteral("demo"),
+                                     QStringLiteral("Run on the embedded demo database kept in <dir>."),
+                                     QStringLiteral("dir"));
+    cli.addOption(installOpt);
+    cli.addOption(demoOpt);
+    cli.process(app);
+
+    try {
+        if (cli.isSet(demoOpt)) {
+            prepareDemoFolder(QFileInfo(cli.value(demoOpt)).absoluteFilePath());
+        } else {
+            QString file = cli.value(installOpt);
+            if (file.isEmpty()) file = qEnvironmentVariable("TAMVIRA_INSTALL");
+            if (file.isEmpty()) file = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tamvira.ini"));
+            applyInstallation(file);
+        }
+    } catch (const AppError& e) {
+        MsgBox::show(e.description(), QString(), MsgBox::Critical);
+        return 1;
+    }
+    registerWindows();
+    if (!Main()) return 0;
+    return app.exec();
+}

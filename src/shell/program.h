@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+
+// Command line: [--install FILE] [--demo [DIR]]. The installation file comes
+// from --install, $TAMVIRA_INSTALL, or tamvira.ini beside the program.
+int runProgram(int argc, char** argv);
+
+// Makes a demo folder ready when parts of it are missing: its installation
+// file, parameter file, private settings scope and embedded databases.
+// Returns the installation file's path.
+QString prepareDemoFolder(const QString& dir);
+// Writes the demo's installation file.
+void writeDemoInstallation(const QString& file);
+// Reads the installation file and applies it (settings scope, engine, devices).
+void applyInstallation(const QString& installFile);
+// Registers the windows the main menu opens.
+void registerWindows();

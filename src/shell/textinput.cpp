@@ -1,0 +1,55 @@
+#include "shell/textinput.h"
+
+#include "data/utility.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+class Filter : public QObject {
+public:
+    Filter(QLineEdit* box, int options) : QObject(box), m_options(options) {}
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        auto* box = static_cast<QLineEdit*>(obj);
+        if (ev->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(ev);
+            const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+            if (enter && (m_options & TextInput::EnterMovesOn)) {
+                sendTAB(box);
+                return true;
+            }
+            if ((m_options & TextInput::DigitsOnly) && !k->text().isEmpty()) {
+                const int code = k->text().at(0).unicode();
+                if (onlyNUMBER(code, nullptr) == 0) return true;
+            }
+        } else if (ev->type() == QEvent::FocusIn && (m_options & TextInput::SelectOnFocus)) {
+            QTimer::singleShot(0, box, [box] { box->selectAll(); });
+        }
+        return false;
+    }
+
+private:
+    int m_options;
+};
+} // namespace
+
+namespace TextInput {
+void apply(QLineEdit* box, int options)
+{
+    box->installEventFilter(new Filter(box, options));
+    if (options & UpperCase) {
+        QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
+            const QString upper = text.toUpper();
+            if (upper == text) return;
+            const int pos = box->cursorPosition();
+            box->setText(upper);
+            box->setCursorPosition(pos);
+        });
+    }
+}
+} // namespace TextInput

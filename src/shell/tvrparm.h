@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+
+// The program's only access to the per-user settings store: application
+// gAPPNAME, section "Setup".
+class tvrPARM {
+public:
+    static tvrPARM& instance();
+
+    bool isError() const { return m_error; }
+    QString getError() const { return m_errorText; }
+    QString getRParm(const QString& psKey, const QString& psDefault) const;
+    void setRParm(const QString& psKey, const QString& psVal);
+    void removeRAllParm();  // fails when nothing is stored
+    void removeRParm(const QString& psKey);  // fails when the key is not stored
+
+    // Where the store lives: the user's own store, or (demo and tests) an INI
+    // scope in a folder of their own.
+    static void useFolder(const QString& folder);
+
+private:
+    bool m_error = false;
+    QString m_errorText;
+};

@@ -1,0 +1,72 @@
+#include "support/testdb.h"
+
+#include "data/apperror.h"
+#include "data/demodb.h"
+#include "data/serverclock.h"
+#include "data/sql.h"
+#include "data/utility.h"
+#include "shell/globals.h"
+#include "shell/installation.h"
+#include "shell/mdlconnection.h"
+#include "shell/mdlmain.h"
+#include "shell/msgbox.h"
+#include "shell/program.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+
+TestEnv::TestEnv(Rows rows, const QDateTime& clock)
+{
+    resetGlobals();
+    ServerClock::pin(clock);
+    MsgBox::setScripted(true);
+    writeDemoInstallation(installFile());
+    applyInstallation(installFile());
+    QFile param(Installation::current().paramFile);
+    param.open(QIODevice::WriteOnly);
+    param.write("TEST-BRANCH\r\n");
+    param.close();
+    DemoDb::createSchema(dataDir());
+    if (rows == Demo) DemoDb::fillDemo(dataDir(), Installation::current().scrambleKey);
+    QDir(documentRoot()).mkpath(QStringLiteral("PICT"));
+}
+
+TestEnv::~TestEnv()
+{
+    resetGlobals();
+    ServerClock::unpin();
+}
+
+QString TestEnv::installFile() const { return QDir(m_dir.path()).filePath(QStringLiteral("install.ini")); }
+QString TestEnv::dataDir() const { return QDir(m_dir.path()).filePath(QStringLiteral("db")); }
+QString TestEnv::documentRoot() const { return QDir(m_dir.path()).filePath(QStringLiteral("DOKUMEN")); }
+
+void TestEnv::openBranch()
+{
+    gVERSI = QStringLiteral("003");
+    gVERSILABEL = QStringLiteral("003.5");
+    gAPPNAME = QStringLiteral("TEST-BRANCH");
+    gSERVER = QStringLiteral("HO-SQLSRV-0001");
+    gDBAR1 = DemoDb::kArDatabase;
+    gUID = QStringLiteral("sa");
+    openCONNECTION(cnAR, gUID, gPWD, gDBAR1, gSERVER);
+    openCONNECTION(cnUSER, gUID, gPWD, kUserDatabase, gSERVER);
+    gKODECAB = getPARAMETER(cnAR, QStringLiteral("X_KODE"), QStringLiteral("1"), QStringLiteral("TBLPARAMETER")).toString();
+    gNOCABANG = getPARAMETER(cnAR, QStringLiteral("X_NOCABANG"), QStringLiteral("1"), QStringLiteral("TBLPARAMETER")).toString();
+    gNAMACABANG = getVALUE(cnUSER, QStringLiteral("TBLCABANG"), QStringLiteral("kodecab = ?"), {gKODECAB},
+                           QStringLiteral("keterangan")).toString();
+    gINTERVAL = toInt16(getVALUE(cnUSER, QStringLiteral("TBLCABANG"), QStringLiteral("kodecab = ?"), {gKODECAB},
+                                 QStringLiteral("interval")));
+}
+
+void TestEnv::exec(const Connection& cn, const QString& sql, const QVariantList& values)
+{
+    execSQL(cn, sql, values);
+}
+
+QVariant TestEnv::scalar(const Connection& cn, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q = runQuery(cn, sql, values);
+    return q.next() ? q.value(0) : QVariant();
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include "data/connection.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QVariantList>
+
+// A fresh installation for one test: its own folder, settings scope,
+// parameter file and embedded databases (empty or with the demo branch),
+// scripted message boxes and a pinned server clock.
+class TestEnv {
+public:
+    enum Rows { Empty, Demo };
+    explicit TestEnv(Rows rows = Demo, const QDateTime& clock = QDateTime(QDate(2026, 12, 14), QTime(8, 0)));
+    ~TestEnv();
+
+    QString dir() const { return m_dir.path(); }
+    QString installFile() const;
+    QString dataDir() const;
+    QString documentRoot() const;
+
+    // Opens cnAR and cnUSER and loads the branch values the start-up would.
+    void openBranch();
+    // Runs one statement on a connection (test data set-up).
+    static void exec(const Connection& cn, const QString& sql, const QVariantList& values = {});
+    // One value of the first row a query returns.
+    static QVariant scalar(const Connection& cn, const QString& sql, const QVariantList& values = {});
+
+private:
+    QTemporaryDir m_dir;
+};
