@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTimer>
 
 using LoginGate::Decision;
 
@@ -75,6 +76,7 @@ formLOGIN::formLOGIN(QWidget* parent) : QWidget(parent)
     setTabOrder(cmdOK, cmdCANCEL);
 
     txtUSERID->installEventFilter(this);
+    cmdOK->installEventFilter(this);
     connect(cmdOK, &QPushButton::clicked, this, &formLOGIN::cmdOK_Click);
     connect(cmdCANCEL, &QPushButton::clicked, this, &formLOGIN::cmdCANCEL_Click);
     setFixedSize(sizeHint().expandedTo(QSize(380, 0)));
@@ -106,8 +108,17 @@ bool formLOGIN::eventFilter(QObject* obj, QEvent* ev)
         // message box or another window taking the focus does not.
         const Qt::FocusReason r = static_cast<QFocusEvent*>(ev)->reason();
         if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason ||
-            r == Qt::ShortcutFocusReason || r == Qt::OtherFocusReason)
-            validateUSERID();
+            r == Qt::ShortcutFocusReason || r == Qt::OtherFocusReason) {
+            if (!validateUSERID() && r == Qt::MouseFocusReason) {
+                // The press that moved the focus must not click OK for a refused name.
+                m_swallowPress = true;
+                QTimer::singleShot(0, this, [this] { m_swallowPress = false; });
+            }
+        }
+    }
+    if (obj == cmdOK && ev->type() == QEvent::MouseButtonPress && m_swallowPress) {
+        m_swallowPress = false;
+        return true;
     }
     return QWidget::eventFilter(obj, ev);
 }

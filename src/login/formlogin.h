@@ -46,5 +46,6 @@ private:
     LoginGate::PasswordCheck m_lastCheck;
     QString m_checkedUser;  // the user box text that last passed its check
     bool m_validating = false;
+    bool m_swallowPress = false;
     bool m_placed = false;
 };

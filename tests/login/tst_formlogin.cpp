@@ -300,6 +300,13 @@ private slots:
         QCOMPARE(shown.first().caption, QStringLiteral("Informasi"));
         QCOMPARE(box(w, "txtUSERID")->text(), QString());
         QCOMPARE(QApplication::focusWidget(), box(w, "txtUSERID"));
+
+        // Leaving the box by clicking OK: refused once, and OK is not pressed.
+        QTest::keyClicks(box(w, "txtUSERID"), name);
+        QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+        QCOMPARE(texts(MsgBox::takeShown()), QStringList{"Invalid User Name ....!"});
+        QCOMPARE(QApplication::focusWidget(), box(w, "txtUSERID"));
+        QVERIFY(w->isVisible());
     }
 
     void password_data()
