@@ -11,9 +11,13 @@
 
 namespace LoginGate {
 namespace {
+// A row without a level must not read as level 0 (admin, no attendance):
+// it gets the most restricted level instead.
+constexpr int kUnknownLevel = 32767;
+
 int levelOf(const QVariant& v)
 {
-    return v.isNull() ? 0 : toInt16(v);
+    return v.isNull() ? kUnknownLevel : toInt16(v);
 }
 
 bool flagOf(const QVariant& v)

@@ -61,7 +61,6 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    Q_INIT_RESOURCE(db);
     const Case cases[] = {{"branch user, level 3, attendance of the day", "SITI", "siti", 1},
                           {"branch user, level 0", "ADMIN", "admin", 1},
                           {"head-office user, also a branch user", "BUDI", "budi", 1}};

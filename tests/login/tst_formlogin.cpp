@@ -50,11 +50,13 @@ private:
     static QString key() { return Installation::current().scrambleKey; }
 
     // A branch user; level -1 leaves TBLUSER without the name.
+    static constexpr int kNullLevel = -99;  // a TBLUSER row whose level is NULL
     static void branchUser(const QString& name, int level, bool cs, bool bpkb, const QString& pw)
     {
         if (level == -1) return;
         TestEnv::exec(cnAR, "INSERT INTO TBLUSER (namauser, password, level, accAPPLCS, accBPKB) VALUES (?, ?, ?, ?, ?)",
-                      {name, scrambleTEXT(pw, key()), level, int(cs), int(bpkb)});
+                      {name, scrambleTEXT(pw, key()), level == kNullLevel ? QVariant() : QVariant(level), int(cs),
+                       int(bpkb)});
     }
     static void headOfficeUser(const QString& name, int level, const QString& pw)
     {
@@ -114,11 +116,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        // The schema scripts live in the core library's resources.
-        Q_INIT_RESOURCE(db);
-    }
     void init()
     {
         env = std::make_unique<TestEnv>();
@@ -212,6 +209,10 @@ private slots:
         QTest::newRow("both tables, branch password") << 3 << true << false << 0 << "" << 1 << "branch" << "PUSAT" << cs;
         QTest::newRow("both tables, no right") << 3 << true << false << 0 << "" << 2 << "branch" << "PUSAT" << noBPKB;
         QTest::newRow("both tables, office password") << 3 << true << true << 0 << "" << 1 << "office" << "PUSAT" << wrong;
+        // A missing level grants nothing: attendance and the module right are needed.
+        QTest::newRow("level NULL, no attendance") << kNullLevel << true << true << -1 << "" << 1 << "" << "" << noFinger;
+        QTest::newRow("level NULL, no right") << kNullLevel << false << false << -1 << kToday << 1 << "copy" << kTodayKey << noCS;
+        QTest::newRow("level NULL, right") << kNullLevel << true << false << -1 << kToday << 1 << "copy" << kTodayKey << cs;
         QTest::newRow("unknown") << -1 << false << false << -1 << "" << 1 << "" << ""
                                  << "User Name : TESTER tidak terdaftar !!!";
     }
