@@ -1,8 +1,10 @@
 #include "shell/program.h"
 
+#include "login/formlogin.h"
 #include "shell/mdiutama.h"
 
 void registerWindows()
 {
     // Each module adds the windows the main menu opens.
+    mdiUTAMA::registerWindow(QStringLiteral("formLOGIN"), [] { return new formLOGIN; });
 }
