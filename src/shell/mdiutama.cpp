@@ -25,7 +25,7 @@ const Item kMenu[] = {{1, "CS (FOTO KONSUMEN)", "formLOGIN"},
                       {3, "-", nullptr},
                       {4, "ABSEN", "formABSEN"}};
 
-// Widths of the panels as designed, in twips (15 to a pixel).
+// Widths of the panels as designed, in twips.
 const int kPanelTwips[13] = {2469, 404, 4762, 529, 1764, 882, 2117, 529, 2999, 2646, 2540, 882, 970};
 const char* const kBanner = "TAMVIRA FINANCE - Kantor Cabang";
 } // namespace
@@ -63,7 +63,8 @@ mdiUTAMA::mdiUTAMA(QWidget* parent) : QMainWindow(parent)
     for (int i = 0; i < 13; ++i) {
         auto* l = new QLabel(bar);
         l->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
-        l->setMinimumWidth(kPanelTwips[i] / 15);
+        // Designed widths, scaled so the whole bar fits a 1280-pixel screen.
+        l->setMinimumWidth(kPanelTwips[i] / 20);
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
         bar->addWidget(l, i == 2 ? 1 : 0);

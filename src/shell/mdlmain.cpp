@@ -206,7 +206,7 @@ bool Main()
 
         mainWin = new mdiUTAMA;
         mainWin->setAttribute(Qt::WA_DeleteOnClose);
-        mainWin->show();
+        mainWin->showMaximized();
         fillStatusBar(mainWin);
         return true;
     } catch (const AppError& e) {
