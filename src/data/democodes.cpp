@@ -12,6 +12,7 @@ void fillDemoCodes(const QString& dir)
 {
     Connection cn(QStringLiteral("demo-codes"));
     cn.open(Engine::Sqlite, kArDatabase, QDir(dir).filePath(kArDatabase + QStringLiteral(".sqlite")));
+    beginTransaction(cn);
     auto put = [&](const QString& table, const QStringList& cols, const QVariantList& vals) {
         QStringList marks;
         for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
@@ -35,6 +36,7 @@ void fillDemoCodes(const QString& dir)
         put(QStringLiteral("TBLAO"), {"kdao", "keterangan"},
             {QStringLiteral("S%1").arg(i, 4, 10, QChar(u'0')), QStringLiteral("AO %1").arg(i)});
     }
+    commitTransaction(cn);
     cn.close();
 }
 

@@ -18,8 +18,13 @@ struct Db {
     Db(const QString& dir, const QString& database) : cn(QStringLiteral("demo-") + database)
     {
         cn.open(Engine::Sqlite, database, QDir(dir).filePath(database + QStringLiteral(".sqlite")));
+        beginTransaction(cn);  // one write to disk for the whole set, not one a row
     }
-    ~Db() { cn.close(); }
+    ~Db()
+    {
+        commitTransaction(cn);
+        cn.close();
+    }
     void insert(const QString& table, const QStringList& columns, const QVariantList& values)
     {
         QStringList marks;

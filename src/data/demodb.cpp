@@ -8,10 +8,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+// The scripts live in the library's resources, which a static library must register itself.
+static void initSchemaResources()
+{
+    Q_INIT_RESOURCE(db);
+}
+
 namespace DemoDb {
 
 void runScript(const QString& file, const QString& resource)
 {
+    initSchemaResources();
     QFile f(resource);
     if (!f.open(QIODevice::ReadOnly)) throw AppError(QStringLiteral("Missing schema script %1").arg(resource));
     const QString script = QString::fromUtf8(f.readAll());
@@ -19,6 +26,7 @@ void runScript(const QString& file, const QString& resource)
     Connection cn(QStringLiteral("demo-schema"));
     cn.open(Engine::Sqlite, QFileInfo(file).baseName(), file);
     try {
+        beginTransaction(cn);
         QString statement;
         for (const QString& line : script.split(u'\n')) {
             if (line.trimmed().startsWith(QStringLiteral("--"))) continue;
@@ -28,6 +36,7 @@ void runScript(const QString& file, const QString& resource)
                 statement.clear();
             }
         }
+        commitTransaction(cn);
     } catch (...) {
         cn.close();
         throw;

@@ -3,6 +3,7 @@
 #include "data/apperror.h"
 #include "data/demodb.h"
 #include "data/ping.h"
+#include "data/sql.h"
 #include "shell/globals.h"
 #include "shell/installation.h"
 #include "shell/mdlmain.h"
@@ -16,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTimer>
+#include <cstdio>
 
 namespace {
 const QString kDemoAppName = QStringLiteral("TAMVIRA-DEMO");
@@ -101,8 +104,11 @@ int runProgram(int argc, char** argv)
     const QCommandLineOption demoOpt(QStringLiteral("demo"),
                                      QStringLiteral("Run on the embedded demo database kept in <dir>."),
                                      QStringLiteral("dir"));
+    const QCommandLineOption measureOpt(QStringLiteral("quit-after-start"),
+                                        QStringLiteral("Quit once the main window is shown; print the statements sent."));
     cli.addOption(installOpt);
     cli.addOption(demoOpt);
+    cli.addOption(measureOpt);
     cli.process(app);
 
     try {
@@ -120,5 +126,11 @@ int runProgram(int argc, char** argv)
     }
     registerWindows();
     if (!Main()) return 0;
+    if (cli.isSet(measureOpt)) {
+        QTimer::singleShot(0, &app, [] {
+            std::printf("statements=%lld\n", statementCount());
+            QCoreApplication::quit();
+        });
+    }
     return app.exec();
 }

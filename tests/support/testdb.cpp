@@ -42,7 +42,7 @@ QString TestEnv::installFile() const { return QDir(m_dir.path()).filePath(QStrin
 QString TestEnv::dataDir() const { return QDir(m_dir.path()).filePath(QStringLiteral("db")); }
 QString TestEnv::documentRoot() const { return QDir(m_dir.path()).filePath(QStringLiteral("DOKUMEN")); }
 
-void TestEnv::openBranch()
+void TestEnv::openConnections()
 {
     gVERSI = QStringLiteral("003");
     gVERSILABEL = QStringLiteral("003.5");
@@ -52,6 +52,11 @@ void TestEnv::openBranch()
     gUID = QStringLiteral("sa");
     openCONNECTION(cnAR, gUID, gPWD, gDBAR1, gSERVER);
     openCONNECTION(cnUSER, gUID, gPWD, kUserDatabase, gSERVER);
+}
+
+void TestEnv::openBranch()
+{
+    openConnections();
     gKODECAB = getPARAMETER(cnAR, QStringLiteral("X_KODE"), QStringLiteral("1"), QStringLiteral("TBLPARAMETER")).toString();
     gNOCABANG = getPARAMETER(cnAR, QStringLiteral("X_NOCABANG"), QStringLiteral("1"), QStringLiteral("TBLPARAMETER")).toString();
     gNAMACABANG = getVALUE(cnUSER, QStringLiteral("TBLCABANG"), QStringLiteral("kodecab = ?"), {gKODECAB},

@@ -19,7 +19,9 @@ public:
     QString dataDir() const;
     QString documentRoot() const;
 
-    // Opens cnAR and cnUSER and loads the branch values the start-up would.
+    // Opens cnAR and cnUSER as the start-up would, nothing more.
+    void openConnections();
+    // Opens them and loads the branch values the start-up would.
     void openBranch();
     // Runs one statement on a connection (test data set-up).
     static void exec(const Connection& cn, const QString& sql, const QVariantList& values = {});

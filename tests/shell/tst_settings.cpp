@@ -1,0 +1,145 @@
+#include "data/apperror.h"
+#include "shell/globals.h"
+#include "shell/scramble.h"
+#include "shell/tvrparm.h"
+#include "shell/tvrutils.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The settings store, scrambling and the small utilities.
+class TestSettings : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_store;
+
+private slots:
+    void init()
+    {
+        tvrPARM::useFolder(m_store.path());
+        gAPPNAME = QStringLiteral("UNIT-%1").arg(QRandomGenerator::global()->generate());
+    }
+
+    void scrambleRoundTripsEveryCode()
+    {
+        QString all;
+        for (int c = 0; c < 256; ++c) all += cp1252Char(c);
+        for (const QString& key : {QStringLiteral("merbabu"), QStringLiteral("k"), QStringLiteral("ZZZZZZZ")}) {
+            const QString s = scrambleTEXT(all, key);
+            QCOMPARE(s.size(), all.size());
+            QVERIFY(s != all);
+            QCOMPARE(unscrambleTEXT(s, key), all);
+        }
+        for (int c = 0; c < 256; ++c) QCOMPARE(cp1252Code(cp1252Char(c)), c);
+    }
+
+    void scrambleWalk()
+    {
+        // Text character i goes with key character (i mod L) + 1, on upper case; codes wrap at 256.
+        auto codes = [](const QString& s) {
+            QList<int> c;
+            for (QChar ch : s) c << cp1252Code(ch);
+            return c;
+        };
+        QCOMPARE(codes(scrambleTEXT(QStringLiteral("A"), QStringLiteral("ab"))), QList<int>({65 + 66}));
+        QCOMPARE(codes(scrambleTEXT(QStringLiteral("AA"), QStringLiteral("ab"))), QList<int>({65 + 66, 65 + 65}));
+        QCOMPARE(codes(scrambleTEXT(QStringLiteral("A"), QStringLiteral("c"))), QList<int>({65 + 67}));
+        QCOMPARE(codes(scrambleTEXT(QString(QChar(0xFF)), QStringLiteral("aa"))), QList<int>({0xFF + 65 - 256}));
+        QCOMPARE(scrambleTEXT(QStringLiteral("A"), QStringLiteral("ab")), QString(QChar(0x0192)));
+        QCOMPARE(cp1252Code(QChar(0x20AC)), 128);
+        QCOMPARE(cp1252Code(QChar(0x0141)), 63);  // no code in the page: "?"
+        QCOMPARE(scrambleTEXT(QStringLiteral("text"), QString()), QStringLiteral("text"));
+        QCOMPARE(scrambleTEXT(QString(), QStringLiteral("key")), QString());
+        const QString once = scrambleTEXT(QStringLiteral("server"), QStringLiteral("merbabu"));
+        QVERIFY(scrambleTEXT(once, QStringLiteral("merbabu")) != once);
+        QVERIFY_THROWS_EXCEPTION(AppError, scrambleTEXT(QString(32768, u'a'), QStringLiteral("k")));
+        QCOMPARE(scrambleTEXT(QString(32767, u'a'), QStringLiteral("k")).size(), 32767);
+    }
+
+    void storeKeepsScrambledTextExactly()
+    {
+        QString all;
+        for (int c = 1; c < 256; ++c) all += cp1252Char(c);
+        const QString s = scrambleTEXT(all, QStringLiteral("merbabu"));
+        tvrPARM::instance().setRParm(QStringLiteral("PWD"), s);
+        QCOMPARE(tvrPARM::instance().getRParm(QStringLiteral("PWD"), QString()), s);
+    }
+
+    void storeOperations()
+    {
+        tvrPARM& p = tvrPARM::instance();
+        QCOMPARE(p.getRParm(QStringLiteral("SERVER"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+        QVERIFY_THROWS_EXCEPTION(AppError, p.removeRAllParm());
+        QVERIFY_THROWS_EXCEPTION(AppError, p.removeRParm(QStringLiteral("SERVER")));
+        p.setRParm(QStringLiteral("SERVER"), QStringLiteral("A"));
+        p.setRParm(QStringLiteral("SERVER"), QStringLiteral("B"));
+        QCOMPARE(p.getRParm(QStringLiteral("SERVER"), QString()), QStringLiteral("B"));
+        p.removeRParm(QStringLiteral("SERVER"));
+        QCOMPARE(p.getRParm(QStringLiteral("SERVER"), QStringLiteral("gone")), QStringLiteral("gone"));
+        p.setRParm(QStringLiteral("UID"), QStringLiteral("sa"));
+        p.removeRAllParm();
+        QCOMPARE(p.getRParm(QStringLiteral("UID"), QString()), QString());
+        QVERIFY(!p.isError());
+        QCOMPARE(p.getError(), QString());
+    }
+
+    void isSetUp_data()
+    {
+        QTest::addColumn<QString>("complete");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("0") << "0" << true;
+        QTest::newRow("space") << " " << true;
+        QTest::newRow("empty") << "" << false;
+    }
+    void isSetUp()
+    {
+        QFETCH(QString, complete);
+        QFETCH(bool, expected);
+        QVERIFY(!tvrUTILS::instance().isSetUp());
+        tvrPARM::instance().setRParm(QStringLiteral("COMPLETE"), complete);
+        QCOMPARE(tvrUTILS::instance().isSetUp(), expected);
+    }
+
+    void quote2MSSQL_data()
+    {
+        QTest::addColumn<QString>("arg");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "BUDI" << " 'BUDI' ";
+        QTest::newRow("O'B") << "O'B" << " 'O' +  CHAR(39)  + 'B' ";
+        QTest::newRow("leading quote") << "'A" << "  CHAR(39)  + 'A' ";
+        QTest::newRow("trailing quote") << "A'" << " 'A' +  CHAR(39) ";
+        QTest::newRow("two quotes") << "''" << "  CHAR(39)  +  CHAR(39) ";
+    }
+    void quote2MSSQL()
+    {
+        QFETCH(QString, arg);
+        QFETCH(QString, expected);
+        QCOMPARE(tvrUTILS::instance().quote2MSSQL(arg), expected);
+    }
+
+    void toDate()
+    {
+        const tvrUTILS& u = tvrUTILS::instance();
+        QCOMPARE(u.toDate(QStringLiteral("2026-03-07 09:05:04"), QStringLiteral("yyyy-mm-dd hh:nn:ss")),
+                 QDateTime(QDate(2026, 3, 7), QTime(9, 5, 4)));
+        QCOMPARE(u.toDate(QStringLiteral("07/03/2026"), QStringLiteral("DD/MM/YYYY")).date(), QDate(2026, 3, 7));
+        const QDateTime t = u.toDate(QStringLiteral("15:30"), QStringLiteral("hh:nn"));
+        QCOMPARE(t.date(), QDate::currentDate());
+        QCOMPARE(t.time().hour(), 15);
+        QCOMPARE(t.time().minute(), 30);
+        QVERIFY_THROWS_EXCEPTION(AppError, u.toDate(QStringLiteral("2026-13-01"), QStringLiteral("yyyy-mm-dd")));
+        QVERIFY_THROWS_EXCEPTION(AppError, u.toDate(QStringLiteral("2026-ab-01"), QStringLiteral("yyyy-mm-dd")));
+    }
+
+    void getNonNull()
+    {
+        const tvrUTILS& u = tvrUTILS::instance();
+        QCOMPARE(u.getNonNull(QVariant(), 5), QVariant(5));
+        QCOMPARE(u.getNonNull(QString(""), 5), QVariant(QString("")));
+        QCOMPARE(u.getNonNull(0, 5), QVariant(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"

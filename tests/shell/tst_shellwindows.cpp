@@ -1,0 +1,227 @@
+#include "data/ping.h"
+#include "shell/formprogressbar.h"
+#include "shell/formsetup.h"
+#include "shell/globals.h"
+#include "shell/installation.h"
+#include "shell/mdiutama.h"
+#include "shell/msgbox.h"
+#include "shell/scramble.h"
+#include "shell/tvrparm.h"
+#include "support/testdb.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+// The setup window, the connect-progress window and the main window, driven as a user would.
+class TestShellWindows : public QObject {
+    Q_OBJECT
+private:
+    static QString stored(const char* k) { return tvrPARM::instance().getRParm(k, "<none>"); }
+
+private slots:
+    void init() { gAPPNAME = QStringLiteral("WINDOWS-TEST"); }
+    void cleanup() { Ping::setOverride({}); }
+
+    void setupShowsDefaultsThenSavesTyped()
+    {
+        TestEnv env;
+        gAPPNAME = QStringLiteral("WINDOWS-TEST");
+        formSETUP w;
+        w.show();
+        auto* server = w.findChild<QLineEdit*>("txtSERVER");
+        auto* db = w.findChild<QLineEdit*>("txtDBAR1");
+        auto* uid = w.findChild<QLineEdit*>("txtUSERID");
+        auto* pwd = w.findChild<QLineEdit*>("txtPWD");
+        QCOMPARE(w.windowTitle(), QStringLiteral("FORM SETUP"));
+        QCOMPARE(server->text(), Installation::current().defaultServer);
+        QCOMPARE(db->text(), QStringLiteral("TAMVIRA_AR"));
+        QCOMPARE(uid->text(), QStringLiteral("sa"));
+        QCOMPARE(pwd->text(), Installation::current().defaultPassword);
+        QCOMPARE(pwd->echoMode(), QLineEdit::Password);
+
+        server->setFocus();
+        server->clear();
+        QTest::keyClicks(server, "branchdb\\sql1");
+        QCOMPARE(server->text(), QStringLiteral("BRANCHDB\\SQL1"));
+        QTest::keyClick(server, Qt::Key_Return);
+        QTRY_VERIFY(db->hasFocus());
+        QCOMPARE(server->text(), QStringLiteral("BRANCHDB\\SQL1"));
+        db->clear();
+        QTest::keyClicks(db, "ar_x");
+        QCOMPARE(db->text(), QStringLiteral("AR_X"));
+        uid->clear();
+        QTest::keyClicks(uid, "Kasir");
+        QCOMPARE(uid->text(), QStringLiteral("Kasir"));
+        pwd->clear();
+        QTest::keyClicks(pwd, "s3cr;et");
+
+        // Cancel at the question: nothing stored, window stays.
+        MsgBox::queueAnswer(MsgBox::Cancel);
+        w.findChild<QPushButton*>("cmdUpdate")->click();
+        QVERIFY(w.isVisible());
+        QCOMPARE(stored("COMPLETE"), QStringLiteral("<none>"));
+
+        w.findChild<QPushButton*>("cmdUpdate")->click();
+        const auto shown = MsgBox::takeShown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[1].text, QStringLiteral("This will update the windows registry."));
+        QCOMPARE(shown[1].caption, QStringLiteral("Setup"));
+        QCOMPARE(shown[1].icon, MsgBox::Exclamation);
+        QCOMPARE(shown[1].buttons, MsgBox::OkCancel);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(stored("SERVER"), QStringLiteral("BRANCHDB\\SQL1"));
+        QCOMPARE(stored("DBAR1"), QStringLiteral("AR_X"));
+        QCOMPARE(stored("UID"), QStringLiteral("Kasir"));
+        QCOMPARE(stored("PWD"), scrambleTEXT("s3cr;et", Installation::current().scrambleKey));
+        QCOMPARE(stored("COMPLETE"), QStringLiteral("1"));
+
+        // Opened again, the stored password shows in clear (as stars).
+        formSETUP again;
+        QCOMPARE(again.findChild<QLineEdit*>("txtPWD")->text(), QStringLiteral("s3cr;et"));
+        QCOMPARE(again.findChild<QLineEdit*>("txtSERVER")->text(), QStringLiteral("BRANCHDB\\SQL1"));
+    }
+
+    void clearItems()
+    {
+        TestEnv env;
+        gAPPNAME = QStringLiteral("WINDOWS-TEST");
+        formSETUP w;
+        w.show();
+        // Nothing stored: a clear message, not a failure.
+        MsgBox::queueAnswer(MsgBox::Ok);
+        w.findChild<QPushButton*>("cmdCLEAR")->click();
+        auto shown = MsgBox::takeShown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].text, QStringLiteral("This will clear the windows registry."));
+        QCOMPARE(shown[0].icon, MsgBox::Critical);
+        QCOMPARE(shown[0].defaultButton, MsgBox::Cancel);
+        QVERIFY(shown[1].text.contains("nothing to clear"));
+        tvrPARM::instance().setRParm("COMPLETE", "1");
+        // The default button is Cancel: unanswered, nothing is removed.
+        w.findChild<QPushButton*>("cmdCLEAR")->click();
+        QCOMPARE(stored("COMPLETE"), QStringLiteral("1"));
+        MsgBox::queueAnswer(MsgBox::Ok);
+        w.findChild<QPushButton*>("cmdCLEAR")->click();
+        QCOMPARE(stored("COMPLETE"), QStringLiteral("<none>"));
+        QVERIFY(w.isVisible());
+        MsgBox::takeShown();
+        w.findChild<QAction*>("kHelp")->trigger();
+        shown = MsgBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("Display Help Screen."));
+        QCOMPARE(shown[0].caption, kProgramTitle);
+        w.findChild<QAction*>("kCancel")->trigger();
+        QVERIFY(!w.isVisible());
+    }
+
+    void progressFirstPingAnswers()
+    {
+        TestEnv env;
+        gHOST = QStringLiteral("DBHOST");
+        gSERVER = QStringLiteral("DBHOST\\INST");
+        gSERVERSTORED = scrambleTEXT(gSERVER, Installation::current().scrambleKey);
+        Ping::setOverride([](const QString&) { return true; });
+        formPROGRESSBAR w;
+        QCOMPARE(w.findChild<QLabel*>("lblCAB")->text(), QStringLiteral("Connect ke server : DBHOST"));
+        QCOMPARE(w.exec(), int(QDialog::Accepted));
+        QVERIFY(gCONNECTOK);
+        QCOMPARE(w.findChild<QProgressBar*>("ProgressBar1")->value(), 2);
+        QCOMPARE(gSERVER, QStringLiteral("DBHOST"));
+        QCOMPARE(stored("SERVER"), scrambleTEXT("DBHOST", Installation::current().scrambleKey));
+    }
+
+    void progressFallsBackFromKnownServer1To2()
+    {
+        TestEnv env;
+        const Installation& inst = Installation::current();
+        gSERVERSTORED = inst.knownServers[0];
+        gSERVER = gHOST = unscrambleTEXT(gSERVERSTORED, inst.scrambleKey);
+        const QString first = gHOST;
+        const QString second = unscrambleTEXT(inst.knownServers[1], inst.scrambleKey);
+        QStringList pinged;
+        Ping::setOverride([&](const QString& h) {
+            pinged << h;
+            return h == second && pinged.size() >= 3;
+        });
+        formPROGRESSBAR w;
+        QCOMPARE(w.exec(), int(QDialog::Accepted));
+        QCOMPARE(pinged, QStringList({first, second, second}));
+        QCOMPARE(gSERVER, second);
+        QCOMPARE(stored("SERVER"), inst.knownServers[1]);
+    }
+
+    void progressWrapsAndStops()
+    {
+        TestEnv env;
+        gHOST = gSERVER = QStringLiteral("NOWHERE");
+        gSERVERSTORED = scrambleTEXT(gSERVER, Installation::current().scrambleKey);
+        int pings = 0;
+        Ping::setOverride([&pings](const QString&) {
+            ++pings;
+            return false;
+        });
+        formPROGRESSBAR w;
+        w.show();
+        auto* bar = w.findChild<QProgressBar*>("ProgressBar1");
+        QTRY_VERIFY(pings >= 50);
+        QTRY_VERIFY(bar->value() < 100);  // wrapped after the 50th failure
+        QCOMPARE(w.findChild<QLabel*>("lblCAB")->text(),
+                 QStringLiteral("Connect ke server : ") +
+                     unscrambleTEXT(Installation::current().knownServers[0], Installation::current().scrambleKey));
+        w.findChild<QPushButton*>("cmdSTOP")->click();
+        QVERIFY(!w.isVisible());
+        QVERIFY(!gCONNECTOK);
+        QCOMPARE(stored("SERVER"), QStringLiteral("<none>"));
+    }
+
+    void mainWindowMenu()
+    {
+        TestEnv env;
+        mdiUTAMA w;
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("TAMVIRA FINANCE INDONESIA"));
+        QStringList captions;
+        for (QAction* a : w.findChild<QMenu*>("mnu_MENU")->actions()) captions << (a->isSeparator() ? "-" : a->text());
+        QCOMPARE(captions, QStringList({"CS (FOTO KONSUMEN)", "PENGAJUAN PENGELUARAN BPKB", "-", "ABSEN"}));
+        QCOMPARE(w.findChild<QAction*>("mnuEXIT")->text(), QStringLiteral("EXIT"));
+        for (int p = 1; p <= 13; ++p) QVERIFY(w.findChild<QLabel*>(QStringLiteral("Panel%1").arg(p)));
+        QCOMPARE(w.panelText(6), QStringLiteral("Date"));
+
+        // One instance per kind; showing again brings it to the front.
+        int made = 0;
+        mdiUTAMA::registerWindow("formLOGIN", [&made] {
+            ++made;
+            auto* login = new QWidget;
+            login->setObjectName("formLOGIN");
+            return login;
+        });
+        mdiUTAMA::registerWindow("formABSEN", [] { return new QWidget; });
+        mdiUTAMA menuAgain;  // items enable for kinds that are registered
+        QVERIFY(menuAgain.findChild<QAction*>("mnuMENU_4")->isEnabled());
+        menuAgain.show();
+        menuAgain.findChild<QAction*>("mnuMENU_1")->trigger();
+        QWidget* login = menuAgain.window("formLOGIN");
+        QCOMPARE(login->property("nBAG").toInt(), 0);
+        menuAgain.findChild<QAction*>("mnuMENU_4")->trigger();
+        menuAgain.findChild<QAction*>("mnuMENU_2")->trigger();
+        QCOMPARE(made, 1);
+        QCOMPARE(login->property("nBAG").toInt(), 1);
+        QCOMPARE(menuAgain.area()->activeSubWindow()->widget(), login);
+        QCOMPARE(menuAgain.area()->subWindowList().size(), 2);
+        menuAgain.findChild<QAction*>("mnuMENU_4")->trigger();
+        QCOMPARE(menuAgain.area()->subWindowList().size(), 2);
+        menuAgain.findChild<QAction*>("mnuEXIT")->trigger();
+        QTRY_VERIFY(!menuAgain.isVisible());
+        QVERIFY(!w.isVisible());
+    }
+};
+
+QTEST_MAIN(TestShellWindows)
+#include "tst_shellwindows.moc"

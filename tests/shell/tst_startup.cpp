@@ -1,0 +1,277 @@
+#include "data/ping.h"
+#include "data/sql.h"
+#include "shell/globals.h"
+#include "shell/installation.h"
+#include "shell/mdiutama.h"
+#include "shell/mdlmain.h"
+#include "shell/msgbox.h"
+#include "shell/scramble.h"
+#include "shell/tvrparm.h"
+#include "support/testdb.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+QString key() { return Installation::current().scrambleKey; }
+QString known(int i) { return Installation::current().knownServers.at(i); }
+
+void writeParamFile(const QByteArray& content)
+{
+    QFile f(Installation::current().paramFile);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+// Settings as a finished setup leaves them, under the parameter file's name.
+void storeSettings(const QString& server, const QString& pwd)
+{
+    gAPPNAME = QStringLiteral("TEST-BRANCH");
+    tvrPARM& p = tvrPARM::instance();
+    p.setRParm("SERVER", server);
+    p.setRParm("DBAR1", "TAMVIRA_AR");
+    p.setRParm("UID", "sa");
+    p.setRParm("PWD", pwd);
+    p.setRParm("COMPLETE", "1");
+    gAPPNAME.clear();
+}
+
+void closeMain()
+{
+    if (mdiUTAMA* w = mainWindow()) {
+        w->close();
+        QTRY_VERIFY(!mainWindow());
+    }
+}
+
+// Answers the modal setup window once it is up.
+void whenSetupShows(std::function<void(QWidget*)> act)
+{
+    QTimer::singleShot(0, [act] {
+        QTRY_VERIFY(QApplication::activeModalWidget()
+                    && QApplication::activeModalWidget()->objectName() == QLatin1String("formSETUP"));
+        act(QApplication::activeModalWidget());
+    });
+}
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        closeMain();
+        Ping::setOverride({});
+    }
+
+    void missingParameterFileEnds()
+    {
+        TestEnv env;
+        QFile::remove(Installation::current().paramFile);
+        QVERIFY(!Main());
+        const auto shown = MsgBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("Error, File Parameter Cabang tidak ada ....!"));
+        QCOMPARE(shown[0].caption, QStringLiteral("Tamvira"));
+        QCOMPARE(shown[0].icon, MsgBox::Information);
+        QVERIFY(!mainWindow());
+    }
+
+    void emptyParameterFileEndsWithTheReadFailure()
+    {
+        TestEnv env;
+        writeParamFile("");
+        QVERIFY(!Main());
+        const auto shown = MsgBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("Input past end of file"));
+        QCOMPARE(shown[0].caption, kProgramTitle);
+        QCOMPARE(shown[0].icon, MsgBox::NoIcon);
+    }
+
+    void emptyFirstLineIsAnEmptyApplicationName()
+    {
+        TestEnv env;
+        storeSettings(known(0), Installation::current().knownPasswords.at(0));
+        writeParamFile("\r\nTEST-BRANCH\r\n");
+        // Nothing is stored under the empty name: the setup window comes, is cancelled.
+        whenSetupShows([](QWidget* setup) {
+            setup->findChild<QAction*>("kCancel")->trigger();
+        });
+        QVERIFY(!Main());
+        QCOMPARE(gAPPNAME, QString());
+        const auto shown = MsgBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("Application is not setup. Cant run."));
+        QCOMPARE(shown[0].caption, QStringLiteral("APP Error"));
+        QCOMPARE(shown[0].icon, MsgBox::NoIcon);
+    }
+
+    void setupThenFirstStartScramblesTheServer()
+    {
+        TestEnv env;
+        whenSetupShows([](QWidget* setup) {
+            auto* server = setup->findChild<QLineEdit*>("txtSERVER");
+            server->clear();
+            QTest::keyClicks(server, "ho-sqlsrv-0001");
+            auto* pwd = setup->findChild<QLineEdit*>("txtPWD");
+            pwd->clear();
+            QTest::keyClicks(pwd, "Demo123");
+            setup->findChild<QPushButton*>("cmdUpdate")->click();  // the box is answered OK
+        });
+        QVERIFY(Main());
+        QCOMPARE(gAPPNAME, QStringLiteral("TEST-BRANCH"));
+        QCOMPARE(gSERVER, QStringLiteral("HO-SQLSRV-0001"));
+        QCOMPARE(gHOST, QStringLiteral("HO-SQLSRV-0001"));
+        QCOMPARE(gPWD, QStringLiteral("Demo123"));
+        QVERIFY(cnAR.isOpen() && cnUSER.isOpen());
+        const auto shown = MsgBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("This will update the windows registry."));
+        // The plain server typed in setup is now stored scrambled: a known server.
+        QCOMPARE(tvrPARM::instance().getRParm("SERVER", {}), known(0));
+        QCOMPARE(tvrPARM::instance().getRParm("PWD", {}), Installation::current().knownPasswords.at(0));
+    }
+
+    void storedForms_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::newRow("known server, known password") << 0;
+        QTest::newRow("plain host and instance, plain password") << 1;
+        QTest::newRow("scrambled but unknown server is taken as a name") << 2;
+    }
+    void storedForms()
+    {
+        QFETCH(int, which);
+        TestEnv env;
+        const QStringList pw = Installation::current().knownPasswords;
+        struct Case {
+            QString server, pwd, gServer, gPwd, serverAfter, pwdAfter;
+            QStringList pinged;
+        };
+        const QString other = scrambleTEXT("OTHERHOST", key());
+        const Case cases[] = {
+            {known(0), pw[1], "HO-SQLSRV-0001", "d", known(0), pw[1], {"HO-SQLSRV-0001"}},
+            {"BRANCHDB\\SQLEXPRESS", "secret", "BRANCHDB", "secret", scrambleTEXT("BRANCHDB", key()),
+             scrambleTEXT("secret", key()), {"BRANCHDB"}},
+            // Its host is no host name: the window falls back to known server 1.
+            {other, pw[0], "HO-SQLSRV-0001", "Demo123", known(0), pw[0], {other, "HO-SQLSRV-0001"}},
+        };
+        const Case& c = cases[which];
+        storeSettings(c.server, c.pwd);
+        QStringList pinged;
+        Ping::setOverride([&pinged](const QString& h) {
+            pinged << h;
+            return Ping::isValidHostName(h);
+        });
+        QVERIFY(Main());
+        QCOMPARE(gSERVER, c.gServer);
+        QCOMPARE(gPWD, c.gPwd);
+        QCOMPARE(pinged, c.pinged);
+        gAPPNAME = QStringLiteral("TEST-BRANCH");
+        QCOMPARE(tvrPARM::instance().getRParm("SERVER", {}), c.serverAfter);
+        QCOMPARE(tvrPARM::instance().getRParm("PWD", {}), c.pwdAfter);
+    }
+
+    void versionGate_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QVariant>("expiry");
+        QTest::addColumn<bool>("runs");
+        QTest::addColumn<QString>("message");
+        const QString crlf = QStringLiteral("\r\n");
+        QTest::newRow("current version") << "003" << QVariant("2020-01-01") << true << "";
+        QTest::newRow("no TBLVERSI row") << "" << QVariant("2020-01-01") << true << "";
+        QTest::newRow("old, expires today: 0 days")
+            << "004" << QVariant("2026-12-14") << true
+            << "MASA VERSI PROGRAM LAMA ANDA : 003 AKTIF TINGGAL : 0 HARI LAGI," + crlf +
+                   "SILAKAN UPDATE PROGRAM ABSEN ANDA DENGAN VERSI TERBARU DARI IT...(004)";
+        QTest::newRow("old, 17 days left")
+            << "004" << QVariant("2026-12-31") << true
+            << "MASA VERSI PROGRAM LAMA ANDA : 003 AKTIF TINGGAL : 17 HARI LAGI," + crlf +
+                   "SILAKAN UPDATE PROGRAM ABSEN ANDA DENGAN VERSI TERBARU DARI IT...(004)";
+        QTest::newRow("old, expired yesterday")
+            << " 004 " << QVariant("2026-12-13") << false
+            << "VERSI PROGRAM LAMA ANDA (003) EXPIRED...SILAKAN UPDATE PROGRAM ABSEN ANDA " + crlf +
+                   "DENGAN VERSI TERBARU DARI IT...(004)";
+        QTest::newRow("not registered") << "003" << QVariant() << false
+                                        << "VERSI PROGRAM ANDA TIDAK TERDAFTAR DITABLE " + crlf +
+                                               "SILAKAN MINTA VERSI TERBARU DARI IT...";
+        QTest::newRow("expiry is NULL") << "003" << QVariant(QMetaType::fromType<QString>()) << false
+                                        << "Type mismatch";
+    }
+    void versionGate()
+    {
+        QFETCH(QString, current);
+        QFETCH(QVariant, expiry);
+        QFETCH(bool, runs);
+        QFETCH(QString, message);
+        TestEnv env(TestEnv::Demo, QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59)));
+        env.openConnections();
+        TestEnv::exec(cnUSER, "DELETE FROM TBLVERSIABSEN");
+        TestEnv::exec(cnUSER, "DELETE FROM TBLVERSI");
+        if (expiry.isValid())
+            TestEnv::exec(cnUSER, "INSERT INTO TBLVERSIABSEN (versi, tanggal) VALUES ('003', ?)", {expiry});
+        if (!current.isEmpty()) TestEnv::exec(cnUSER, "INSERT INTO TBLVERSI (versiabsen) VALUES (?)", {current});
+        cnUSER.close();
+        cnAR.close();
+        storeSettings(known(0), Installation::current().knownPasswords.at(0));
+        QCOMPARE(Main(), runs);
+        QCOMPARE(bool(mainWindow()), runs);
+        const auto shown = MsgBox::takeShown();
+        QCOMPARE(shown.size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty()) {
+            QCOMPARE(shown[0].text, message);
+            if (!message.startsWith("Type")) {
+                QCOMPARE(shown[0].caption, QStringLiteral("INFORMASI"));
+                QCOMPARE(shown[0].icon, MsgBox::Information);
+            }
+        }
+    }
+
+    void branchValuesAndStatusBar()
+    {
+        TestEnv env(TestEnv::Demo, QDateTime(QDate(2026, 12, 14), QTime(7, 5, 9)));
+        storeSettings(known(0), Installation::current().knownPasswords.at(0));
+        const qint64 before = statementCount();
+        QVERIFY(Main());
+        qInfo("statements sent by the start-up: %lld", statementCount() - before);
+        QCOMPARE(gKODECAB, QStringLiteral("101"));
+        QCOMPARE(gNOCABANG, QStringLiteral("01"));
+        QCOMPARE(gNAMACABANG, QStringLiteral("CABANG JAKARTA TIMUR"));
+        QCOMPARE(gINTERVAL, qint16(0));
+        QCOMPARE(gBULANAKTIF, QDate(2026, 12, 1));
+        QCOMPARE(gREPORTCONN, QStringLiteral("DSN = HO-SQLSRV-0001;UID = sa;PWD = Demo123;DSQ = TAMVIRA_AR"));
+        QVERIFY(!gLOGINOK);
+        mdiUTAMA* w = mainWindow();
+        QCOMPARE(w->panelText(3), QStringLiteral("HO-SQLSRV-0001 - TAMVIRA_AR"));
+        QCOMPARE(w->panelText(5), QStringLiteral("07:05:09"));
+        QCOMPARE(w->panelText(7), QStringLiteral("14-12-2026"));
+        QCOMPARE(w->panelText(9), QString());
+        QCOMPARE(w->panelText(10), QStringLiteral("Bulan Aktif : 12"));
+        QCOMPARE(w->panelText(11), QStringLiteral("003.5"));
+        QVERIFY(MsgBox::takeShown().isEmpty());
+    }
+
+    void refusedDatabaseEndsWithItsDescription()
+    {
+        TestEnv env;
+        storeSettings(known(0), Installation::current().knownPasswords.at(0));
+        gAPPNAME = "TEST-BRANCH";
+        tvrPARM::instance().setRParm("DBAR1", "NO_SUCH_AR");
+        QVERIFY(!Main());
+        const auto shown = MsgBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].text.contains("NO_SUCH_AR"));
+        // Settings written back before the failure stay written.
+        QCOMPARE(tvrPARM::instance().getRParm("SERVER", {}), known(0));
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
