@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QMetaType>
 #include <QString>
 
 // What a caller gets back from one touch during identification.
@@ -54,7 +55,11 @@ signals:
     void overheated(bool hot);
 };
 
+Q_DECLARE_METATYPE(IdentifyResult)
+Q_DECLARE_METATYPE(EnrollResult)
+
 // The reader of the installation ("simulated" or "libfprint"); the caller owns it.
+// Unknown kinds, and "libfprint" in a build without the library, give nullptr.
 FingerReader* createFingerReader(const QString& kind, QObject* parent = nullptr);
 
 // Template text as stored in the database: upper-case hexadecimal, two digits a byte.

@@ -1,0 +1,31 @@
+#pragma once
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class SimulatedReader;
+
+// Demo panel that plays the finger on a simulated reader: an enrolled
+// identity, an unknown finger, a poor scan, plugging and unplugging.
+class ReaderPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReaderPanel(SimulatedReader* reader, QWidget* parent = nullptr);
+
+    // Enrolled fingers offered in the combo: identity (as in the template) and what the user reads.
+    void setIdentities(const QList<QPair<QString, QString>>& identitiesAndLabels);
+    void addIdentity(const QString& identity, const QString& label);
+
+private:
+    void refresh();
+
+    SimulatedReader* m_reader;
+    QComboBox* m_cboIdentity;
+    QPushButton* m_cmdTouch;
+    QPushButton* m_cmdUnknown;
+    QPushButton* m_cmdPoor;
+    QPushButton* m_cmdPlug;
+    QPushButton* m_cmdUnplug;
+    QLabel* m_lblState;
+};

@@ -1,0 +1,165 @@
+#include "devices/simulatedreader.h"
+
+#include <QDebug>
+#include <QPainter>
+#include <QtMath>
+
+static const char kPrefix[] = "SIMFP:";
+
+SimulatedReader::SimulatedReader(QObject* parent) : FingerReader(parent) {}
+
+QByteArray SimulatedReader::templateFor(const QString& identity)
+{
+    return (QLatin1String(kPrefix) + identity).toLatin1();
+}
+
+QString SimulatedReader::serial()
+{
+    return QStringLiteral("SIM-0001");
+}
+
+QImage SimulatedReader::pictureFor(const QString& identity)
+{
+    // Ridges whose centre and spacing depend on the identity, so two fingers
+    // give different pictures and the same finger the same one.
+    const uint h = qHash(identity);
+    QImage img(160, 200, QImage::Format_Grayscale8);
+    const double cx = 60 + (h % 40), cy = 80 + ((h >> 8) % 40), step = 5.0 + ((h >> 16) % 4);
+    for (int y = 0; y < img.height(); ++y) {
+        uchar* line = img.scanLine(y);
+        for (int x = 0; x < img.width(); ++x) {
+            const double r = std::hypot(x - cx, (y - cy) * 0.8);
+            line[x] = (std::sin(r / step * M_PI) > 0) ? 40 : 230;
+        }
+    }
+    return img;
+}
+
+void SimulatedReader::post(std::function<void()> fn)
+{
+    const quint64 gen = m_generation;
+    QMetaObject::invokeMethod(this, [this, gen, fn] {
+        if (gen == m_generation)
+            fn();
+    }, Qt::QueuedConnection);
+}
+
+void SimulatedReader::arm(Mode mode)
+{
+    ++m_generation;
+    m_mode = mode;
+    m_stage = 0;
+    m_enrollIdentity.clear();
+}
+
+void SimulatedReader::identify(const QList<QByteArray>& gallery)
+{
+    arm(Identifying);
+    m_gallery = gallery;
+}
+
+void SimulatedReader::enroll()
+{
+    arm(Enrolling);
+}
+
+void SimulatedReader::capture()
+{
+    arm(Capturing);
+}
+
+void SimulatedReader::cancel()
+{
+    arm(Idle);
+    m_gallery.clear();
+}
+
+void SimulatedReader::touch(const QString& identity)
+{
+    if (!m_plugged)
+        return;
+    post([this] { emit fingerTouching(); });
+    switch (m_mode) {
+    case Idle:
+        break;
+    case Identifying: {
+        IdentifyResult r;
+        r.outcome = IdentifyResult::NoMatch;
+        r.picture = pictureFor(identity);
+        const QByteArray mine = templateFor(identity);
+        for (int i = 0; i < m_gallery.size(); ++i) {
+            if (!m_gallery.at(i).startsWith(kPrefix)) {
+                qWarning() << "simulated reader: gallery entry" << i << "is not a template, skipped";
+                continue;
+            }
+            if (m_gallery.at(i) == mine) {
+                r.outcome = IdentifyResult::Match;
+                r.index = i;
+                break;
+            }
+        }
+        m_mode = Idle;
+        m_gallery.clear();
+        post([this, r] { emit identified(r); });
+        break;
+    }
+    case Enrolling: {
+        // Every stage must be the same finger; another one starts over.
+        if (m_stage > 0 && identity != m_enrollIdentity)
+            m_stage = 0;
+        m_enrollIdentity = identity;
+        const int stage = ++m_stage, stages = m_stages;
+        post([this, stage, stages] { emit enrollProgress(stage, stages); });
+        if (stage >= stages) {
+            EnrollResult r;
+            r.ok = true;
+            r.templ = templateFor(identity);
+            m_mode = Idle;
+            post([this, r] { emit enrolled(r); });
+        }
+        break;
+    }
+    case Capturing: {
+        const QImage pic = pictureFor(identity);
+        m_mode = Idle;
+        post([this, pic] { emit captured(pic); });
+        break;
+    }
+    }
+    post([this] { emit fingerLeaving(); });
+}
+
+void SimulatedReader::touchPoor()
+{
+    if (!m_plugged)
+        return;
+    post([this] { emit fingerTouching(); });
+    if (m_mode == Identifying) {
+        IdentifyResult r;
+        r.outcome = IdentifyResult::PoorScan;
+        m_mode = Idle;
+        m_gallery.clear();
+        post([this, r] { emit identified(r); });
+    }
+    // Enrollment and capture wait for a better touch.
+    post([this] { emit fingerLeaving(); });
+}
+
+void SimulatedReader::plug()
+{
+    if (m_plugged)
+        return;
+    m_plugged = true;
+    post([this] { emit plugged(serial()); });
+}
+
+void SimulatedReader::unplug()
+{
+    if (!m_plugged)
+        return;
+    m_plugged = false;
+    // Whatever was armed ends with the device; the caller arms again after plugged().
+    arm(Idle);
+    m_gallery.clear();
+    post([this] { emit unplugged(serial()); });
+}
