@@ -1,8 +1,10 @@
 #include "shell/program.h"
 
+#include "attendance/formabsen.h"
 #include "shell/mdiutama.h"
 
 void registerWindows()
 {
     // Each module adds the windows the main menu opens.
+    mdiUTAMA::registerWindow(QStringLiteral("formABSEN"), [] { return new formABSEN; });
 }
