@@ -1,6 +1,9 @@
 #include "devices/fingerreader.h"
 
 #include "devices/simulatedreader.h"
+#ifdef HAVE_LIBFPRINT
+#include "devices/fprint_reader.h"
+#endif
 
 QString encodeFINGER(const QByteArray& bytes)
 {
@@ -41,5 +44,9 @@ FingerReader* createFingerReader(const QString& kind, QObject* parent)
 {
     if (kind == QLatin1String("simulated"))
         return new SimulatedReader(parent);
+#ifdef HAVE_LIBFPRINT
+    if (kind == QLatin1String("libfprint"))
+        return new FprintReader(parent);
+#endif
     return nullptr;
 }

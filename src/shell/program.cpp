@@ -94,6 +94,11 @@ QString prepareDemoFolder(const QString& dir)
 
 int runProgram(int argc, char** argv)
 {
+#ifdef HAVE_LIBFPRINT
+    // The fingerprint worker thread owns GLib's default main context; the
+    // user-interface thread must use Qt's own event dispatcher.
+    qputenv("QT_NO_GLIB", "1");
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tamvira"));
     QCommandLineParser cli;

@@ -1,0 +1,48 @@
+#pragma once
+#include "devices/fingerreader.h"
+
+#include <memory>
+
+class FprintWorker;
+
+// Readers driven by libfprint-2. Every libfprint call runs on one worker
+// thread that owns GLib's default main context (libfprint attaches its
+// sources there); answers are posted back to this object's thread.
+// The user-interface thread must therefore not run a GLib event dispatcher:
+// the program sets QT_NO_GLIB before the application object exists.
+//
+// A reader found at start-up announces itself with plugged(). Unplugging
+// ends the armed operation; arm again after plugged(). A reader that gets
+// too hot pauses (overheated(true)) and resumes the armed operation by
+// itself once it has cooled (overheated(false)).
+class FprintReader : public FingerReader {
+    Q_OBJECT
+public:
+    explicit FprintReader(QObject* parent = nullptr);
+    ~FprintReader() override;
+
+    bool isPlugged() const override { return m_plugged; }
+    void identify(const QList<QByteArray>& gallery) override;
+    void enroll() override;
+    void capture() override;
+    void cancel() override;
+
+    // How often a missing reader is looked for again (milliseconds).
+    void setRescanInterval(int ms);
+    // Whether libfprint can run here (worker started, context owned).
+    bool isUsable() const;
+
+    // Checks that bytes are a stored print libfprint can read without
+    // aborting the process. Safe on any thread.
+    static bool isValidTemplate(const QByteArray& bytes, QString* why = nullptr);
+
+private:
+    friend class FprintWorker;
+    void post(std::function<void()> fn);   // called by the worker
+    quint64 m_generation = 0;
+    bool m_plugged = false;
+    std::unique_ptr<FprintWorker> m_worker;
+};
+
+// True when this thread's Qt event loop would iterate GLib's default context.
+bool fprintDispatcherConflict();
