@@ -3,9 +3,12 @@
 #include "data/sql.h"
 #include "devices/simulatedreader.h"
 #include "shell/globals.h"
+#include "shell/mdiutama.h"
 #include "shell/msgbox.h"
+#include "shell/program.h"
 #include "support/testdb.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -80,6 +83,7 @@ class tst_formabsen : public QObject {
     Q_OBJECT
 private slots:
     void opening();
+    void openedFromMenu();
     void galleryOrder();
     void firstInOrderWins();
     void crossBranchSecondFinger();
@@ -113,6 +117,22 @@ void tst_formabsen::opening()
     QVERIFY(MsgBox::takeShown().isEmpty());
     // The demo panel plays the finger.
     QVERIFY(s.w->findChild<QWidget*>(QStringLiteral("ReaderPanel")));
+}
+
+void tst_formabsen::openedFromMenu()
+{
+    TestEnv env;
+    env.openBranch();
+    registerWindows();
+    mdiUTAMA main;
+    auto* absen = main.findChild<QAction*>(QStringLiteral("mnuMENU_4"));
+    QVERIFY(absen->isEnabled());
+    absen->trigger();
+    auto* w = main.findChild<formABSEN*>(QStringLiteral("formABSEN"));
+    QVERIFY(w);
+    QVERIFY(w->isReady());
+    absen->trigger();  // one instance, brought to the front
+    QCOMPARE(main.findChildren<formABSEN*>().size(), 1);
 }
 
 void tst_formabsen::galleryOrder()

@@ -112,7 +112,7 @@ int main(int argc, char** argv)
         const qint64 before = statementCount();
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 120000) QTest::qWait(100);
+        while (t.elapsed() < 181000) QTest::qWait(100);
         out << QStringLiteral("idle station: %1 statements in %2 s\n")
                    .arg(statementCount() - before)
                    .arg(t.elapsed() / 1000.0, 0, 'f', 1);
