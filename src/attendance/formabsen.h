@@ -4,6 +4,7 @@
 #include "attendance/stationclock.h"
 #include "devices/fingerreader.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -66,7 +67,7 @@ private:
     QTimer* tmrREARM;
     ReaderPanel* m_panel = nullptr;
 
-    FingerReader* dev = nullptr;
+    QPointer<FingerReader> dev;
     bool bREADY = false;
     bool bKARYAWAN2 = false;
     bool bALLOWED = false;
