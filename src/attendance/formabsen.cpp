@@ -2,6 +2,7 @@
 
 #include "data/apperror.h"
 #include "data/utility.h"
+#include "devices/imagefiles.h"
 #include "devices/readerpanel.h"
 #include "devices/simulatedreader.h"
 #include "shell/globals.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -42,8 +42,8 @@ formABSEN::formABSEN(QWidget* parent, FingerReader* reader) : QWidget(parent)
     buildControls();
     setWindowTitle(QStringLiteral("::. appl TAMVIRA FINANCE - Absen Finger ver. ") + gVERSILABEL);
 
-    sPICTDIR = QDir(Installation::current().documentRoot).filePath(QStringLiteral("PICT")) + u'/';
-    if (!QDir(sPICTDIR).exists()) QDir().mkpath(sPICTDIR);
+    sPICTDIR = pictFOLDER();
+    if (!QDir(sPICTDIR).exists()) CreateNewDirectory(sPICTDIR);
 
     lblCABANG->setText(gNAMACABANG);
     Label1->setText(QStringLiteral("FingerPrint Sedang DiAktifkan ...."));
@@ -284,16 +284,13 @@ void formABSEN::showFace(const QByteArray& bytes)
 {
     if (bytes.isEmpty()) return;
     const QString path = sPICTDIR + m_employee.nip + QStringLiteral(".jpg");
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
-        qWarning().noquote() << "attendance: cannot write" << path << f.errorString();
+    if (!showSTOREDIMAGE(bytes, path, nullptr)) {
+        qWarning().noquote() << "attendance: cannot write" << path;
         return;
     }
-    f.close();
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QImage img = reader.read();
-    if (img.isNull()) qWarning().noquote() << "attendance: cannot read" << path << reader.errorString();
+    QFile f(path);
+    const QImage img = f.open(QIODevice::ReadOnly) ? decodePicture(f.readAll()) : QImage();
+    if (img.isNull()) qWarning().noquote() << "attendance: cannot show" << path;
     showPicture(Image1, img);
 }
 

@@ -1,0 +1,147 @@
+#include "devices/capturesession.h"
+
+#include "devices/imagefiles.h"
+#include "shell/installation.h"
+
+#include <QAbstractButton>
+#include <QImageWriter>
+#include <QLabel>
+#include <QSaveFile>
+
+CaptureSession::CaptureSession(QObject* parent, CameraFactory factory) : QObject(parent), m_factory(std::move(factory))
+{
+    if (!m_factory)
+        m_factory = [](QObject* p) { return createCamera(Installation::current().camera, p); };
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &CaptureSession::tick);
+}
+
+int CaptureSession::addSlot(QLabel* picture, QAbstractButton* start, QAbstractButton* save, QAbstractButton* stop,
+                            std::function<QString()> pictName, int group)
+{
+    const int n = int(m_slots.size());
+    m_slots.append(Slot{picture, start, save, stop, std::move(pictName), group});
+    if (start)
+        connect(start, &QAbstractButton::clicked, this, [this, n] { clickSTART(n); });
+    if (save)
+        connect(save, &QAbstractButton::clicked, this, [this, n] { clickSAVE(n); });
+    if (stop)
+        connect(stop, &QAbstractButton::clicked, this, [this, n] { clickSTOP(n); });
+    return n;
+}
+
+void CaptureSession::START()
+{
+    if (m_hCAP)
+        return;   // a capture runs already
+    m_timer.setInterval(kFrameInterval);
+    m_timer.stop();
+    m_hCAP = m_factory(this);
+    if (m_hCAP)
+        m_hCAP->open(QSize(kFrameWidth, kFrameHeight));   // a refusal is silent: the slot just stays empty
+    bSTOPPED = false;
+    m_timer.start();
+}
+
+// Single-shot and re-armed only at its end, so a tick never overlaps the next.
+void CaptureSession::tick()
+{
+    m_timer.stop();
+    if (bSTOPPED)
+        return;
+    const QImage frame = m_hCAP ? m_hCAP->currentFrame() : QImage();
+    if (!frame.isNull()) {
+        const QPixmap pix = QPixmap::fromImage(frame);
+        for (const Slot& s : std::as_const(m_slots))
+            if (s.save && s.save->isEnabled() && s.picture)
+                s.picture->setPixmap(pix);
+    }
+    if (!bSTOPPED)
+        m_timer.start();
+}
+
+void CaptureSession::stopWORK()
+{
+    bSTOPPED = true;
+    m_timer.stop();
+    if (m_hCAP) {
+        m_hCAP->release();
+        delete m_hCAP;
+        m_hCAP = nullptr;
+    }
+}
+
+void CaptureSession::onBUTTON(int group)
+{
+    for (const Slot& s : std::as_const(m_slots)) {
+        if (s.group != group)
+            continue;
+        if (s.save)
+            s.save->setEnabled(false);
+        if (s.stop)
+            s.stop->setEnabled(false);
+        if (s.start)
+            s.start->setEnabled(true);
+    }
+}
+
+void CaptureSession::clickSTART(int slot)
+{
+    const Slot& me = m_slots.at(slot);
+    const QString name = me.pictName ? me.pictName() : QString();
+    if (name.isEmpty())
+        return;
+    for (const Slot& s : std::as_const(m_slots))
+        if (s.group == me.group && s.start)
+            s.start->setEnabled(false);
+    if (me.save)
+        me.save->setEnabled(true);
+    if (me.stop)
+        me.stop->setEnabled(true);
+    sPICTNAME = name;
+    START();
+    emit started(slot);
+}
+
+void CaptureSession::clickSAVE(int slot)
+{
+    const Slot& me = m_slots.at(slot);
+    // The picture on screen at the click, before any further frame.
+    const QImage shown = me.picture ? pictureOf(me.picture) : QImage();
+    const bool written = savePictureFile(shown, pictureFile());
+    stopWORK();
+    if (me.save)
+        me.save->setEnabled(false);
+    if (me.stop)
+        me.stop->setEnabled(false);
+    for (const Slot& s : std::as_const(m_slots))
+        if (s.group == me.group && s.start)
+            s.start->setEnabled(true);
+    emit saved(slot, written);
+}
+
+void CaptureSession::clickSTOP(int slot)
+{
+    const Slot& me = m_slots.at(slot);
+    stopWORK();
+    if (me.picture)
+        clearPicture(me.picture);
+    onBUTTON(me.group);
+    emit stopped(slot);
+}
+
+bool savePictureFile(const QImage& picture, const QString& path)
+{
+    if (picture.isNull() || path.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&file, "jpg");
+    writer.setQuality(90);
+    if (!writer.write(picture)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}

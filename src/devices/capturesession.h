@@ -1,0 +1,78 @@
+#pragma once
+#include "devices/camera.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+class QAbstractButton;
+class QLabel;
+class QWidget;
+
+// The webcam capture of a photo window (mdlCAM): START shows a live picture
+// in the slots whose SAVE PICT is enabled, SAVE PICT freezes the picture on
+// screen and writes it to sFOLDER + sPICTNAME + ".jpg", STOP ends the capture
+// and empties the slot. Capture failures are silent: without a camera the
+// capture still runs, shows nothing, and SAVE PICT / STOP work as usual.
+class CaptureSession : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kFrameInterval = 100;
+    static constexpr int kFrameWidth = 352;
+    static constexpr int kFrameHeight = 288;
+
+    explicit CaptureSession(QObject* parent = nullptr, CameraFactory factory = {});
+
+    // A slot: its picture control and its three buttons. Slots of one group
+    // share their START state (one capture at a time among them). pictName
+    // gives sPICTNAME when START is clicked; an empty name ignores the click.
+    // The clicks are wired here; windows add their own buttons through the signals.
+    int addSlot(QLabel* picture, QAbstractButton* start, QAbstractButton* save, QAbstractButton* stop,
+                std::function<QString()> pictName, int group = 0);
+
+    QString sFOLDER;
+    QString sPICTNAME;
+    bool bSTOPPED = true;
+
+    void START();
+    void stopWORK();
+    // Button state after STOP: SAVE PICT and STOP of the group off, its STARTs on.
+    void onBUTTON(int group = 0);
+    // The file SAVE PICT writes for the running capture.
+    QString pictureFile() const { return sFOLDER + sPICTNAME + QStringLiteral(".jpg"); }
+
+    bool isCapturing() const { return m_hCAP != nullptr; }
+    Camera* camera() const { return m_hCAP; }
+    QTimer* frameTimer() { return &m_timer; }
+
+    // The click actions, also callable by a window that checks more first.
+    void clickSTART(int slot);
+    void clickSAVE(int slot);
+    void clickSTOP(int slot);
+
+signals:
+    void started(int slot);
+    // After SAVE PICT: whether a picture file was written.
+    void saved(int slot, bool written);
+    void stopped(int slot);
+
+private:
+    struct Slot {
+        QPointer<QLabel> picture;
+        QPointer<QAbstractButton> start, save, stop;
+        std::function<QString()> pictName;
+        int group = 0;
+    };
+    void tick();
+
+    CameraFactory m_factory;
+    QList<Slot> m_slots;
+    Camera* m_hCAP = nullptr;
+    QTimer m_timer;
+};
+
+// Writes the picture as JPEG (quality 90), replacing the file only once it is
+// complete. False when there is no picture or the file cannot be written.
+bool savePictureFile(const QImage& picture, const QString& path);

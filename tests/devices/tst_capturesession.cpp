@@ -1,0 +1,206 @@
+#include "devices/cameratestpattern.h"
+#include "devices/capturesession.h"
+#include "devices/imagefiles.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// A camera whose every frame has a colour of its own, so a test can tell
+// which frame ended up where.
+class CountingCamera : public Camera {
+public:
+    explicit CountingCamera(bool works, QObject* p) : Camera(p), m_works(works) {}
+    bool open(const QSize& s) override { m_size = s; m_open = m_works; return m_open; }
+    QImage currentFrame() override
+    {
+        if (!m_open)
+            return {};
+        QImage img(m_size, QImage::Format_RGB32);
+        img.fill(QColor::fromHsv((m_frame++ * 37) % 360, 255, 255));
+        return img;
+    }
+    void release() override { m_open = false; }
+    bool isOpen() const override { return m_open; }
+    QString description() const override { return "counting"; }
+    int m_frame = 0;
+
+private:
+    bool m_works;
+    bool m_open = false;
+    QSize m_size;
+};
+
+struct Slot {
+    QLabel picture;
+    QPushButton start, save, stop;
+};
+
+class TestCaptureSession : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    int m_opened = 0;
+    bool m_cameraWorks = true;
+
+    CameraFactory factory()
+    {
+        return [this](QObject* p) {
+            ++m_opened;
+            return new CountingCamera(m_cameraWorks, p);
+        };
+    }
+    static QColor pixel(const QImage& img) { return img.isNull() ? QColor() : img.pixelColor(5, 5); }
+
+private slots:
+    void init()
+    {
+        m_opened = 0;
+        m_cameraWorks = true;
+    }
+
+    void startTwiceOpensOneCamera()
+    {
+        CaptureSession s(nullptr, factory());
+        Slot a;
+        s.addSlot(&a.picture, &a.start, &a.save, &a.stop, [] { return QString("1010001"); });
+        QTest::mouseClick(&a.start, Qt::LeftButton);
+        s.START();
+        QCOMPARE(m_opened, 1);
+        QVERIFY(s.isCapturing());
+        QVERIFY(!a.start.isEnabled());
+        QVERIFY(a.save.isEnabled() && a.stop.isEnabled());
+        QTRY_VERIFY(hasPicture(&a.picture));
+        QCOMPARE(a.picture.pixmap().size(), QSize(352, 288));
+    }
+
+    void saveWritesThePictureOnScreen()
+    {
+        CaptureSession s(nullptr, factory());
+        s.sFOLDER = m_dir.path() + "/";
+        Slot a;
+        s.addSlot(&a.picture, &a.start, &a.save, &a.stop, [] { return QString("1010001"); });
+        a.start.click();
+        auto* cam = static_cast<CountingCamera*>(s.camera());
+        QTRY_VERIFY(cam->m_frame >= 2);
+        const QColor shown = pixel(pictureOf(&a.picture));
+        a.save.click();
+        QVERIFY(!s.isCapturing());
+        QTest::qWait(250);   // no frame replaces the frozen one
+        QCOMPARE(pixel(pictureOf(&a.picture)), shown);
+        const QString file = m_dir.filePath("1010001.jpg");
+        const QImage saved(file);
+        QCOMPARE(saved.size(), QSize(352, 288));
+        QVERIFY(qAbs(pixel(saved).hue() - shown.hue()) <= 4);   // JPEG keeps the colour, near enough
+        QVERIFY(a.start.isEnabled());
+        QVERIFY(!a.save.isEnabled() && !a.stop.isEnabled());
+
+        // A second capture of the same name replaces the file.
+        const QByteArray first = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        a.start.click();
+        QTRY_VERIFY(pixel(pictureOf(&a.picture)) != shown);
+        a.save.click();
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll() != first);
+        QCOMPARE(m_opened, 2);
+    }
+
+    void stopEmptiesPicture()
+    {
+        CaptureSession s(nullptr, factory());
+        s.sFOLDER = m_dir.path() + "/";
+        Slot a;
+        s.addSlot(&a.picture, &a.start, &a.save, &a.stop, [] { return QString("S1"); });
+        a.start.click();
+        QTRY_VERIFY(hasPicture(&a.picture));
+        a.stop.click();
+        QVERIFY(!hasPicture(&a.picture));
+        QVERIFY(!s.isCapturing());
+        QVERIFY(a.start.isEnabled() && !a.save.isEnabled() && !a.stop.isEnabled());
+        QVERIFY(!QFile::exists(m_dir.filePath("S1.jpg")));
+    }
+
+    // Starting slot 2 leaves slot 1's frozen picture as it is.
+    void timerFillsOnlyEnabledSlots()
+    {
+        CaptureSession s(nullptr, factory());
+        s.sFOLDER = m_dir.path() + "/";
+        Slot one, two, five;
+        s.addSlot(&one.picture, &one.start, &one.save, &one.stop, [] { return QString("0010000001WS"); });
+        s.addSlot(&two.picture, &two.start, &two.save, &two.stop, [] { return QString("0010000001KS"); });
+        s.addSlot(&five.picture, &five.start, &five.save, &five.stop, [] { return QString("0010000001AS"); }, 1);
+        for (Slot* idle : {&two, &five}) {   // as the window leaves idle slots
+            idle->save.setEnabled(false);
+            idle->stop.setEnabled(false);
+        }
+        one.start.click();
+        QTRY_VERIFY(hasPicture(&one.picture));
+        QVERIFY(!two.start.isEnabled());     // one capture at a time among slots 1-4
+        QVERIFY(five.start.isEnabled());     // slot 5 is apart
+        one.save.click();
+        const qint64 frozen = one.picture.pixmap().cacheKey();
+        two.start.click();
+        QTRY_VERIFY(hasPicture(&two.picture));
+        QTest::qWait(250);
+        QCOMPARE(one.picture.pixmap().cacheKey(), frozen);
+        QVERIFY(!hasPicture(&five.picture));
+        QCOMPARE(s.sPICTNAME, QString("0010000001KS"));
+    }
+
+    void emptyNameIgnoresStart()
+    {
+        CaptureSession s(nullptr, factory());
+        Slot a;
+        s.addSlot(&a.picture, &a.start, &a.save, &a.stop, [] { return QString(); });
+        a.start.click();
+        QCOMPARE(m_opened, 0);
+        QVERIFY(!s.isCapturing());
+        QVERIFY(a.start.isEnabled());
+    }
+
+    // A camera that cannot be opened: nothing shows, nothing is written, and
+    // the buttons still work.
+    void noCameraLeavesButtonsUsable()
+    {
+        m_cameraWorks = false;
+        CaptureSession s(nullptr, factory());
+        s.sFOLDER = m_dir.path() + "/";
+        Slot a;
+        s.addSlot(&a.picture, &a.start, &a.save, &a.stop, [] { return QString("NOCAM"); });
+        QSignalSpy saved(&s, &CaptureSession::saved);
+        a.start.click();
+        QTest::qWait(250);
+        QVERIFY(!hasPicture(&a.picture));
+        a.save.click();
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.at(0).at(1).toBool(), false);
+        QVERIFY(!QFile::exists(m_dir.filePath("NOCAM.jpg")));
+        QVERIFY(a.start.isEnabled());
+        a.start.click();
+        QCOMPARE(m_opened, 2);
+        a.stop.click();
+        QVERIFY(a.start.isEnabled());
+    }
+
+    void testPatternMovesAndIsStamped()
+    {
+        std::unique_ptr<Camera> cam(createCamera("testpattern"));
+        QVERIFY(cam->open());
+        const QImage a = cam->currentFrame();
+        QTest::qWait(60);
+        const QImage b = cam->currentFrame();
+        QCOMPARE(a.size(), QSize(352, 288));
+        QVERIFY(a != b);
+        cam->release();
+        QVERIFY(cam->currentFrame().isNull());
+        // Without a camera on the machine the automatic choice says it uses the pattern.
+        if (!hasCameraDevice()) {
+            std::unique_ptr<Camera> fallback(createCamera("qt"));
+            QVERIFY(fallback->description().contains("no camera found"));
+        }
+    }
+};
+
+QTEST_MAIN(TestCaptureSession)
+#include "tst_capturesession.moc"

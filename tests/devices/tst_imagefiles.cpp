@@ -1,0 +1,197 @@
+#include "devices/imagefiles.h"
+#include "shell/globals.h"
+#include "shell/mdlconnection.h"
+#include "shell/msgbox.h"
+#include "support/testdb.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QtTest>
+
+static QByteArray encoded(const QSize& size, const char* format, QColor colour = QColor(30, 120, 200))
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(colour);
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, format);
+    return out;
+}
+
+static void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+static QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Pictures between files, image columns and picture controls.
+class TestImageFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { MsgBox::setScripted(true); MsgBox::takeShown(); }
+
+    // A frame stored as BMP (or GIF) under a ".jpg" name is still a picture.
+    void readByContent_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("bmp") << encoded(QSize(352, 288), "BMP");
+        QTest::newRow("jpeg") << encoded(QSize(352, 288), "JPG");
+        // Qt writes no GIF; a 1 x 1 one by hand.
+        QTest::newRow("gif") << QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                                           ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                                           43);
+    }
+    void readByContent()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!bytes.isEmpty());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("1010001W.jpg");
+        writeFile(path, bytes);
+        const auto stream = getFILESTREAM(path);
+        QVERIFY(stream.has_value());
+        QCOMPARE(*stream, bytes);
+        QLabel shown;
+        QVERIFY(showSTOREDIMAGE(*stream, dir.filePath("again.jpg"), &shown));
+        QVERIFY(hasPicture(&shown));
+        QCOMPARE(MsgBox::takeShown().size(), 0);
+    }
+
+    void unusableFileGivesOneMessage_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << false << QString();
+        QTest::newRow("not a picture") << true << "Format File Gambar Salah!";
+    }
+    void unusableFileGivesOneMessage()
+    {
+        QFETCH(bool, exists);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("x.jpg");
+        if (exists)
+            writeFile(path, "%PDF-1.4 this is no picture");
+        QVERIFY(!getFILESTREAM(path).has_value());
+        const auto shown = MsgBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        if (message.isEmpty())
+            QVERIFY(!shown.at(0).text.isEmpty());   // the system's own description
+        else
+            QCOMPARE(shown.at(0).text, message);
+        QCOMPARE(shown.at(0).buttons, MsgBox::OkOnly);
+        QCOMPARE(shown.at(0).caption, kProgramTitle);
+    }
+
+    void storedImageReplacesLongerFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("1010001.jpg");
+        writeFile(path, QByteArray(200000, 'x'));
+        const QByteArray small = encoded(QSize(20, 10), "JPG");
+        QLabel shown;
+        QVERIFY(showSTOREDIMAGE(small, path, &shown));
+        QCOMPARE(readFile(path), small);
+        QCOMPARE(pictureOf(&shown).size(), QSize(20, 10));
+    }
+
+    // Bytes go into an image column and come back into a file unchanged.
+    void columnRoundTrip()
+    {
+        TestEnv env;
+        env.openBranch();
+        QTemporaryDir dir;
+        const QString original = dir.filePath("orig.jpg");
+        QByteArray bytes = encoded(QSize(352, 288), "BMP");
+        bytes.append('\0').append("  \n");   // trailing bytes a text column would lose
+        writeFile(original, bytes);
+        const auto stream = getFILESTREAM(original);
+        QVERIFY(stream.has_value());
+
+        auto rs = openRS(cnUSER, "DATAIMGKARYAWAN", "nip = ?", {"9999001"});
+        rs->addNew();
+        rs->setValue("nip", "9999001");
+        setPictureColumn(*rs, "wajah", *stream);
+        rs->update();
+        rs->close();
+
+        auto back = openRS(cnUSER, "DATAIMGKARYAWAN", "nip = ?", {"9999001"});
+        QCOMPARE(back->recordCount(), 1);
+        const QVariant column = back->value("wajah");
+        QVERIFY(holdsPicture(column));
+        QLabel shown;
+        const QString restored = dir.filePath("restored.jpg");
+        QVERIFY(showSTOREDIMAGE(column.toByteArray(), restored, &shown));
+        QCOMPARE(readFile(restored), readFile(original));
+        QVERIFY(hasPicture(&shown));
+    }
+
+    void columnHoldsPicture_data()
+    {
+        QTest::addColumn<QVariant>("column");
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("null") << QVariant(QMetaType::fromType<QByteArray>()) << false;
+        QTest::newRow("empty") << QVariant(QByteArray()) << false;
+        QTest::newRow("spaces") << QVariant(QByteArray("   ")) << false;
+        QTest::newRow("bytes") << QVariant(QByteArray("\x42\x4d\x00", 3)) << true;
+    }
+    void columnHoldsPicture()
+    {
+        QFETCH(QVariant, column);
+        QFETCH(bool, holds);
+        QCOMPARE(::holdsPicture(column), holds);
+    }
+
+    void scale_data()
+    {
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("limit");
+        QTest::addColumn<QSize>("to");
+        QTest::newRow("landscape") << QSize(2000, 1500) << QSize(1000, 1000) << QSize(1000, 750);
+        QTest::newRow("portrait") << QSize(1500, 2000) << QSize(1000, 1000) << QSize(750, 1000);
+        QTest::newRow("wide limit") << QSize(2000, 1500) << QSize(4000, 600) << QSize(800, 600);
+    }
+    void scale()
+    {
+        QFETCH(QSize, from);
+        QFETCH(QSize, limit);
+        QFETCH(QSize, to);
+        QImage img(from, QImage::Format_RGB32);
+        img.fill(Qt::gray);
+        QCOMPARE(scaleIMAGE(img, limit.width(), limit.height()).size(), to);
+    }
+
+    void createDirectoryMakesOnlyMissingLevels()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("DOKUMEN"));
+        writeFile(dir.filePath("DOKUMEN/keep.txt"), "kept");
+        const QString target = dir.filePath("DOKUMEN/101/sub");
+        CreateNewDirectory(QDir::toNativeSeparators(target));
+        QVERIFY(QFileInfo(target).isDir());
+        QCOMPARE(readFile(dir.filePath("DOKUMEN/keep.txt")), QByteArray("kept"));
+        CreateNewDirectory(target + "/");   // existing: nothing changes, nothing said
+        QVERIFY(QFileInfo(target).isDir());
+        QCOMPARE(MsgBox::takeShown().size(), 0);
+    }
+
+    void documentFolders()
+    {
+        TestEnv env;
+        env.openBranch();
+        QVERIFY(!gKODECAB.isEmpty());
+        QCOMPARE(documentFOLDER(), QDir(env.documentRoot()).filePath(gKODECAB) + "/");
+        QCOMPARE(pictFOLDER(), QDir(env.documentRoot()).filePath("PICT") + "/");
+    }
+};
+
+QTEST_MAIN(TestImageFiles)
+#include "tst_imagefiles.moc"
