@@ -19,6 +19,11 @@ QString serverClockSelect(Engine e)
                                   : QStringLiteral("SELECT SERVER_CLOCK() AS TGLSERVER");
 }
 
+QString serverClockExpression(Engine e)
+{
+    return e == Engine::SqlServer ? QStringLiteral("GETDATE()") : QStringLiteral("SERVER_CLOCK()");
+}
+
 QString firstCharIsDigit(Engine e, const QString& column, bool negate)
 {
     if (e == Engine::SqlServer)

@@ -11,6 +11,8 @@ QString selectTop1(Engine e, const QString& columns, const QString& from,
                    const QString& where = {}, const QString& orderBy = {});
 // Reads the server clock into a column named TGLSERVER.
 QString serverClockSelect(Engine e);
+// The server clock as an expression, to read it along with other columns.
+QString serverClockExpression(Engine e);
 // A condition true when the first character of the column is a digit;
 // negate for "not a digit".
 QString firstCharIsDigit(Engine e, const QString& column, bool negate = false);

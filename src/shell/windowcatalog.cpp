@@ -1,10 +1,12 @@
 #include "shell/program.h"
 
+#include "attendance/formabsen.h"
 #include "login/formlogin.h"
 #include "shell/mdiutama.h"
 
 void registerWindows()
 {
     // Each module adds the windows the main menu opens.
+    mdiUTAMA::registerWindow(QStringLiteral("formABSEN"), [] { return new formABSEN; });
     mdiUTAMA::registerWindow(QStringLiteral("formLOGIN"), [] { return new formLOGIN; });
 }

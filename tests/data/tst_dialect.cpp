@@ -17,6 +17,8 @@ private slots:
                                        << "SELECT nip FROM DATAKARYAWAN WHERE aktif = ? ORDER BY nip LIMIT 1";
         QTest::newRow("clock server") << Dialect::serverClockSelect(ms) << "SELECT GETDATE() AS TGLSERVER";
         QTest::newRow("clock embedded") << Dialect::serverClockSelect(lite) << "SELECT SERVER_CLOCK() AS TGLSERVER";
+        QTest::newRow("clock expression server") << Dialect::serverClockExpression(ms) << "GETDATE()";
+        QTest::newRow("clock expression embedded") << Dialect::serverClockExpression(lite) << "SERVER_CLOCK()";
         QTest::newRow("digit server") << Dialect::firstCharIsDigit(ms, "kdcab") << "kdcab LIKE '[0123456789]%'";
         QTest::newRow("not digit server") << Dialect::firstCharIsDigit(ms, "kdcab", true)
                                           << "kdcab NOT LIKE '[0123456789]%'";

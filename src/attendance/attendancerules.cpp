@@ -1,0 +1,161 @@
+#include "attendance/attendancerules.h"
+
+#include "data/dialect.h"
+#include "data/sql.h"
+#include "data/utility.h"
+#include "shell/globals.h"
+#include "shell/mdlconnection.h"
+
+#include <QRandomGenerator>
+#include <QSqlQuery>
+
+namespace {
+const QString kIn = QStringLiteral("IN");
+const QString kOut = QStringLiteral("OUT");
+const QString kInOut = QStringLiteral("IN/OUT");
+const QString kNoClockIn = QStringLiteral("00:00:00");
+const QString kFinance = QStringLiteral("FIN");
+
+QString timeText(const QDateTime& t) { return t.toString(QStringLiteral("HH:mm:ss")); }
+QString dateText(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd")); }
+QString clockText(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+void appendRandom(QString& out, int count, char lowest, int range)
+{
+    for (int i = 0; i < count; ++i)
+        out += QChar(lowest + int(QRandomGenerator::system()->bounded(range)));
+}
+
+// Writes a new day key for user id u into GENERATE on c; a user id unknown
+// in c's TBLUSER gets none.
+void issueKEY(const Connection& c, const QString& u, const QDateTime& server, const QDateTime& local)
+{
+    const QString key = generateKEY();
+    QSqlQuery user = runQuery(c, QStringLiteral("SELECT password FROM TBLUSER WHERE namauser = ?"), {u});
+    if (!user.next()) return;
+    const QVariant pw = user.value(0);
+    user.finish();
+    const QString issued = server.toString(QStringLiteral("dd-MM-yyyy")) + u' ' + timeText(local);
+    if (isEXIST(c, QStringLiteral("GENERATE"), QStringLiteral("userid = ?"), {u}))
+        execSQL(c, QStringLiteral("UPDATE GENERATE SET password = ?, mykey = ?, nmkomputer = ? WHERE userid = ?"),
+                {pw, key, issued, u});
+    else
+        execSQL(c,
+                QStringLiteral("INSERT INTO GENERATE (userid, password, mykey, nmkomputer, status, tgl_in) "
+                               "VALUES (?, ?, ?, ?, ?, ?)"),
+                {u, pw, key, issued, kIn, clockText(server)});
+}
+
+void writeAttendance(const EmployeeRow& e, const QDateTime& server, const QDateTime& local)
+{
+    const QString direction = attendanceDirection(server);
+    const QString day = dateText(server);
+    const QString now = timeText(local);
+    if (isEXIST(cnUSER, QStringLiteral("ABSENKARYAWAN"), QStringLiteral("NIP = ? AND TANGGAL = ?"), {e.nip, day})) {
+        if (direction == kIn)
+            execSQL(cnUSER, QStringLiteral("UPDATE ABSENKARYAWAN SET JAM_IN = ?, KETERANGAN = ? "
+                                           "WHERE NIP = ? AND TANGGAL = ?"),
+                    {now, kIn, e.nip, day});
+        else
+            execSQL(cnUSER,
+                    QStringLiteral("UPDATE ABSENKARYAWAN SET JAM_OUT = ?, "
+                                   "KETERANGAN = CASE WHEN JAM = ? THEN ? ELSE ? END WHERE NIP = ? AND TANGGAL = ?"),
+                    {now, kNoClockIn, kOut, kInOut, e.nip, day});
+        return;
+    }
+    const QString cabang = e.karyawan2 ? e.cabang : gKODECAB;
+    // A row made by a clock-out leaves JAM to the column's default.
+    const QString timeColumn = direction == kIn ? QStringLiteral("JAM") : QStringLiteral("JAM_OUT");
+    execSQL(cnUSER,
+            QStringLiteral("INSERT INTO ABSENKARYAWAN (CABANG, NIP, NAMAKARYAWAN, TANGGAL, %1, KETERANGAN, TELAT, "
+                           "ABSENDI) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                .arg(timeColumn),
+            {cabang, e.nip, e.nama, day, now, direction, latenessText(local.time()), gKODECAB});
+}
+
+void issueKeys(const EmployeeRow& e, const QDateTime& server, const QDateTime& local)
+{
+    const bool hasSecond = !e.userid2.trimmed().isEmpty();
+    if (e.cabang != gKODECAB) {
+        if (hasSecond) issueKEY(cnAR, e.userid2, server, local);
+        return;
+    }
+    issueKEY(cnAR, e.userid, server, local);
+    if (hasSecond && isEXIST(cnUSER, QStringLiteral("TBLCABANG"), QStringLiteral("kodecab = ?"), {e.aotagih3})) {
+        OtherBranch other(e.aotagih3);
+        issueKEY(cnOTHER, e.userid2, server, local);
+    }
+}
+
+void registerCollectors(const EmployeeRow& e, const QDateTime& server)
+{
+    for (const QString& code : {e.aotagih1, e.aotagih2}) {
+        if (code.trimmed().isEmpty()) continue;
+        if (isEXIST(cnAR, QStringLiteral("DAFTARAO"), QStringLiteral("kodeao = ?"), {code})) continue;
+        execSQL(cnAR, QStringLiteral("INSERT INTO DAFTARAO (kodeao, keterangan, tgl_in) VALUES (?, ?, ?)"),
+                {code, e.nama, clockText(server)});
+    }
+}
+} // namespace
+
+QString generateKEY()
+{
+    QString key;
+    key.reserve(10);
+    appendRandom(key, 2, 'a', 26);
+    appendRandom(key, 3, '0', 10);
+    appendRandom(key, 5, 'A', 26);
+    return key;
+}
+
+QDateTime localTime(const QDateTime& server)
+{
+    return server.addSecs(qint64(gINTERVAL) * 3600);
+}
+
+QString attendanceDirection(const QDateTime& server)
+{
+    const int weekday = server.date().dayOfWeek();
+    const bool weekend = weekday == Qt::Saturday || weekday == Qt::Sunday;
+    const QString last = weekend ? QStringLiteral("13:59:59") : QStringLiteral("15:59:59");
+    return timeText(localTime(server)) <= last ? kIn : kOut;
+}
+
+QString latenessText(const QTime& local)
+{
+    const QString hm = local.toString(QStringLiteral("HH:mm"));
+    if (hm <= QStringLiteral("08:01")) return {};
+    const int minutes = QTime(8, 0).secsTo(QTime(local.hour(), local.minute())) / 60;
+    return QTime(minutes / 60, minutes % 60).toString(QStringLiteral("HH:mm"));
+}
+
+void insDATA(const EmployeeRow& e, const QDateTime& server)
+{
+    const QDateTime local = localTime(server);
+    writeAttendance(e, server, local);
+    if (e.dept == kFinance) {
+        if (!e.userid.trimmed().isEmpty()) issueKeys(e, server, local);
+        return;
+    }
+    registerCollectors(e, server);
+}
+
+void insDATA(const EmployeeRow& e)
+{
+    insDATA(e, getSERVERDATE());
+}
+
+void openDBL(const QString& branchCode)
+{
+    openCONNECTION(cnOTHER, gUID, gPWD, Dialect::otherArDatabase(branchCode.trimmed()), gSERVER);
+}
+
+OtherBranch::OtherBranch(const QString& branchCode)
+{
+    openDBL(branchCode);
+}
+
+OtherBranch::~OtherBranch()
+{
+    cnOTHER.close();
+}

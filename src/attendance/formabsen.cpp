@@ -1,0 +1,370 @@
+#include "attendance/formabsen.h"
+
+#include "data/apperror.h"
+#include "data/utility.h"
+#include "devices/imagefiles.h"
+#include "devices/readerpanel.h"
+#include "devices/simulatedreader.h"
+#include "shell/globals.h"
+#include "shell/installation.h"
+#include "shell/mdiutama.h"
+#include "shell/msgbox.h"
+#include "shell/windowplace.h"
+
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const QString kNoReader = QStringLiteral("FingerPrint Belum Terpasang !!!");
+const QString kPlaceFinger = QStringLiteral("Letakan Jari Anda pada FingerPrint");
+const QString kProcessing = QStringLiteral("Sidik Jari di-Process");
+const QString kFingerFailed = QStringLiteral("FINGER GAGAL.. !!!");
+const QString kReaderHot = QStringLiteral("FingerPrint Terlalu Panas, Tunggu Sebentar ...");
+
+void setColour(QLabel* l, const QColor& c)
+{
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, c);
+    l->setPalette(p);
+}
+} // namespace
+
+formABSEN::formABSEN(QWidget* parent, FingerReader* reader) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("formABSEN"));
+    buildControls();
+    setWindowTitle(QStringLiteral("::. appl TAMVIRA FINANCE - Absen Finger ver. ") + gVERSILABEL);
+
+    sPICTDIR = pictFOLDER();
+    if (!QDir(sPICTDIR).exists()) CreateNewDirectory(sPICTDIR);
+
+    lblCABANG->setText(gNAMACABANG);
+    Label1->setText(QStringLiteral("FingerPrint Sedang DiAktifkan ...."));
+
+    // The clock shows what the last server reading says, advanced locally;
+    // none of the display timers touches the database.
+    Timer3->start();
+    Timer1->start();
+    Timer2->start();
+    connect(Timer1, &QTimer::timeout, this, &formABSEN::Timer1_Timer);
+    connect(Timer2, &QTimer::timeout, this, &formABSEN::Timer2_Timer);
+    connect(Timer3, &QTimer::timeout, this, &formABSEN::Timer3_Timer);
+    connect(tmrREARM, &QTimer::timeout, this, [this] {
+        if (!m_touching) arm();
+    });
+    connect(cmdDAFTAR, &QPushButton::clicked, this, &formABSEN::cmdDAFTAR_Click);
+
+    try {
+        setUpReader(reader);
+        cmdDAFTAR->hide();
+        bREADY = true;
+    } catch (const AppError& e) {
+        MsgBox::show(e.description(), QStringLiteral("Informasi"), MsgBox::Information, MsgBox::OkOnly,
+                     MsgBox::None, this);
+    }
+    if (bREADY) {
+        arm();
+        fillReaderPanel();
+    }
+    Timer3_Timer();
+    placeCentred(this);
+}
+
+formABSEN::~formABSEN()
+{
+    if (dev) dev->cancel();
+}
+
+void formABSEN::buildControls()
+{
+    auto label = [this](const char* name, const QString& text = {}) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setAlignment(Qt::AlignCenter);
+        return l;
+    };
+    lblCABANG = label("lblCABANG", QStringLiteral("Label1"));
+    lblJAM = label("lblJAM", QStringLiteral("Label4"));
+    Picture1 = label("Picture1");
+    Image1 = label("Image1");
+    lblUSER = label("lblUSER");
+    Label1 = label("Label1");
+    Label2 = label("Label2");
+    Label3 = label("Label3", QStringLiteral("Event"));
+    cmdDAFTAR = new QPushButton(QStringLiteral("DAFTAR"), this);
+    cmdDAFTAR->setObjectName(QStringLiteral("cmdDAFTAR"));
+
+    QFont big = lblJAM->font();
+    big.setPointSize(28);
+    big.setBold(true);
+    lblJAM->setFont(big);
+    QFont head = lblCABANG->font();
+    head.setPointSize(14);
+    head.setBold(true);
+    lblCABANG->setFont(head);
+    lblUSER->setFont(head);
+    lblUSER->setWordWrap(true);
+    Label1->setFont(head);
+    Label3->setFont(head);
+    Picture1->setFixedSize(160, 200);
+    Image1->setFixedSize(160, 200);
+    for (QLabel* box : {Picture1, Image1}) box->setFrameShape(QFrame::Box);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(lblCABANG, 0, 0, 1, 2);
+    grid->addWidget(lblJAM, 1, 0, 1, 2);
+    grid->addWidget(Picture1, 2, 0);
+    grid->addWidget(Image1, 2, 1);
+    grid->addWidget(lblUSER, 3, 0, 1, 2);
+    grid->addWidget(Label1, 4, 0, 1, 2);
+    grid->addWidget(Label3, 5, 0, 1, 2);
+    grid->addWidget(Label2, 6, 0, 1, 2);
+    grid->addWidget(cmdDAFTAR, 7, 1, Qt::AlignRight);
+
+    auto timer = [this](const char* name, int ms) {
+        auto* t = new QTimer(this);
+        t->setObjectName(QString::fromLatin1(name));
+        t->setInterval(ms);
+        return t;
+    };
+    Timer1 = timer("Timer1", 500);
+    Timer2 = timer("Timer2", 500);
+    Timer3 = timer("Timer3", 200);
+    tmrREARM = timer("tmrREARM", kRearmMs);
+    tmrREARM->setSingleShot(true);
+}
+
+void formABSEN::setUpReader(FingerReader* given)
+{
+    dev = given;
+    if (!dev) dev = createFingerReader(Installation::current().reader, this);
+    if (!dev)
+        throw AppError(QStringLiteral("No fingerprint reader of kind \"%1\" in this program.")
+                           .arg(Installation::current().reader));
+    connect(dev, &FingerReader::plugged, this, [this](const QString&) {
+        Label1->setText(kPlaceFinger);
+        arm();
+    });
+    connect(dev, &FingerReader::unplugged, this, [this](const QString&) {
+        Label1->setText(kNoReader);
+        m_touching = false;
+        dev->cancel();
+    });
+    connect(dev, &FingerReader::fingerTouching, this, [this] {
+        m_touching = true;
+        Label1->setText(kProcessing);
+    });
+    connect(dev, &FingerReader::fingerLeaving, this, [this] {
+        m_touching = false;
+        Label1->setText(kPlaceFinger);
+    });
+    connect(dev, &FingerReader::overheated, this, [this](bool hot) {
+        m_hot = hot;
+        Label1->setText(hot ? kReaderHot : kPlaceFinger);
+        if (!hot) arm();
+    });
+    connect(dev, &FingerReader::identified, this, &formABSEN::onIdentified);
+    Label1->setText(dev->isPlugged() ? kPlaceFinger : kNoReader);
+
+    if (Installation::current().reader == QStringLiteral("simulated"))
+        if (auto* sim = qobject_cast<SimulatedReader*>(dev)) {
+            m_panel = new ReaderPanel(sim, this);
+            layout()->addWidget(m_panel);
+        }
+}
+
+// Arms the reader for the next touch against the database as it is now.
+void formABSEN::arm()
+{
+    tmrREARM->start();
+    if (!bREADY || !dev || !dev->isPlugged() || m_hot) return;
+    try {
+        m_gallery = readGALLERY();
+        if (m_gallery.serverClock.isValid())
+            m_clock.sync(m_gallery.serverClock);
+        else if (m_clock.age() < 0 || m_clock.age() >= kRearmMs)
+            m_clock.sync(getSERVERDATE());
+    } catch (const AppError& e) {
+        // The last gallery stays in use; the next arming tries again.
+        qWarning().noquote() << "attendance: cannot read the enrolled fingers:" << e.description();
+    }
+    dev->identify(m_gallery.templates);
+}
+
+void formABSEN::onIdentified(const IdentifyResult& r)
+{
+    m_touching = false;
+    if (!bREADY) return;
+    showPicture(Picture1, r.picture);
+    bKARYAWAN2 = false;
+    lblUSER->clear();
+    Label3->clear();
+    Label1->setText(QStringLiteral("Proses Selesai !!!"));
+    nTICKSHOW = 0;
+    switch (r.outcome) {
+    case IdentifyResult::PoorScan:
+        Label3->setText(QStringLiteral("Hasil Scan Tidak Bagus"));
+        break;
+    case IdentifyResult::Failed:
+        qWarning().noquote() << "attendance: reader failed:" << r.error;
+        Label3->setText(r.error);
+        break;
+    case IdentifyResult::Match:
+    case IdentifyResult::NoMatch:
+        identifyFINGER(r);
+        break;
+    }
+    // Re-arm once this touch is on screen.
+    QTimer::singleShot(0, this, &formABSEN::arm);
+}
+
+void formABSEN::identifyFINGER(const IdentifyResult& r)
+{
+    cmdDAFTAR->hide();
+    nLEVEL = 9;
+    clearPICT();
+    m_employee = EmployeeRow();
+    gUSERID.clear();
+    bALLOWED = false;
+    setColour(Label3, Qt::black);
+    try {
+        const QDateTime server = getSERVERDATE();
+        m_clock.sync(server);
+        const QString greeting = greetingFor(localTime(server).time());
+        if (r.outcome == IdentifyResult::Match && r.index >= 0 && r.index < m_gallery.templates.size()) {
+            m_employee = m_gallery.employeeOf(r.index);
+            bKARYAWAN2 = m_employee.karyawan2;
+            bALLOWED = !isExpiredTemporary(m_employee.nip, server.date());
+        }
+        if (!bALLOWED) {
+            showFailure(kFingerFailed, kFailTicks);
+            return;
+        }
+        gUSERID = m_employee.userid;
+        showFace(storedFace(m_employee.nip));
+        lblUSER->setText(userLine(greeting, m_employee));
+        Label1->setText(QStringLiteral("TERIMA KASIH !!!"));
+        setColour(Label3, Qt::blue);
+        insDATA(m_employee, server);
+        nTICKSHOW = 0;
+        nLEVEL = registrationLevel(m_employee);
+        cmdDAFTAR->setVisible(nLEVEL <= 2);
+    } catch (const AppError& e) {
+        qWarning().noquote() << "attendance: touch of" << m_employee.nip << "failed:" << e.description();
+        showFailure(QStringLiteral("ERROR DATABASE: ") + e.description(), kErrorTicks);
+    }
+}
+
+void formABSEN::showFailure(const QString& text, int holdTicks)
+{
+    Label1->hide();
+    Label3->show();
+    Label3->setText(text);
+    setColour(Label3, Qt::red);
+    nTICKFAIL = 0;
+    m_failClearAt = holdTicks;
+}
+
+void formABSEN::clearPICT()
+{
+    Image1->clear();
+}
+
+// The stored photo goes through its file in the photo folder, which other
+// windows read again; a photo that cannot be written or read only leaves
+// the picture empty.
+void formABSEN::showFace(const QByteArray& bytes)
+{
+    if (bytes.isEmpty()) return;
+    const QString path = sPICTDIR + m_employee.nip + QStringLiteral(".jpg");
+    if (!showSTOREDIMAGE(bytes, path, nullptr)) {
+        qWarning().noquote() << "attendance: cannot write" << path;
+        return;
+    }
+    QFile f(path);
+    const QImage img = f.open(QIODevice::ReadOnly) ? decodePicture(f.readAll()) : QImage();
+    if (img.isNull()) qWarning().noquote() << "attendance: cannot show" << path;
+    showPicture(Image1, img);
+}
+
+void formABSEN::showPicture(QLabel* box, const QImage& img)
+{
+    if (img.isNull()) {
+        box->clear();
+        return;
+    }
+    box->setPixmap(QPixmap::fromImage(img.scaled(box->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void formABSEN::cmdDAFTAR_Click()
+{
+    mdiUTAMA* main = mdiUTAMA::instance();
+    QWidget* w = main ? main->window(QStringLiteral("formKARYAWAN")) : nullptr;
+    if (!w) return;
+    setEnabled(false);
+    connect(w, &QObject::destroyed, this, [this] { setEnabled(true); });
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+}
+
+void formABSEN::Timer1_Timer()
+{
+    Label3->show();
+    if (++nTICKSHOW >= kShowTicks) {
+        Picture1->clear();
+        Image1->clear();
+        lblUSER->clear();
+        nTICKSHOW = 0;
+    }
+}
+
+void formABSEN::Timer2_Timer()
+{
+    // Counts on until the next failure, without running over.
+    if (nTICKFAIL < 1000) ++nTICKFAIL;
+    if (nTICKFAIL == m_failClearAt) {
+        Label1->show();
+        Label3->hide();
+        Label3->clear();
+        Picture1->clear();
+    }
+}
+
+void formABSEN::Timer3_Timer()
+{
+    const QDateTime now = m_clock.serverNow();
+    lblJAM->setText(now.isValid() ? localTime(now).toString(QStringLiteral("HH:mm:ss")) : QString());
+}
+
+void formABSEN::fillReaderPanel()
+{
+    if (!m_panel) return;
+    QList<QPair<QString, QString>> fingers;
+    const QByteArray prefix = SimulatedReader::templateFor({});
+    for (int i = 0; i < m_gallery.templates.size(); ++i) {
+        const QByteArray& t = m_gallery.templates.at(i);
+        if (!t.startsWith(prefix)) continue;
+        const QString identity = QString::fromLatin1(t.mid(prefix.size()));
+        const EmployeeRow& e = m_gallery.employeeOf(i);
+        fingers << qMakePair(identity, QStringLiteral("%1 (%2) jari %3")
+                                           .arg(e.nama.trimmed(), e.nip, identity.section(u':', -1)));
+    }
+    m_panel->setIdentities(fingers);
+}
+
+void formABSEN::closeEvent(QCloseEvent* e)
+{
+    Timer1->stop();
+    Timer2->stop();
+    Timer3->stop();
+    tmrREARM->stop();
+    if (dev) dev->cancel();
+    e->accept();
+}

@@ -1,0 +1,84 @@
+#pragma once
+#include "attendance/attendancerules.h"
+#include "attendance/identification.h"
+#include "attendance/stationclock.h"
+#include "devices/fingerreader.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+class ReaderPanel;
+
+// The attendance station: employees clock in and out with a finger.
+class formABSEN : public QWidget {
+    Q_OBJECT
+public:
+    // reader: the reader to use; by default the installation's.
+    explicit formABSEN(QWidget* parent = nullptr, FingerReader* reader = nullptr);
+    ~formABSEN() override;
+
+    FingerReader* reader() const { return dev; }
+    bool isReady() const { return bREADY; }
+    const Gallery& gallery() const { return m_gallery; }
+    QString pictureFolder() const { return sPICTDIR; }
+
+    // Empties the face photo.
+    void clearPICT();
+
+    // Display clearing: a tick counts 500 ms.
+    static constexpr int kShowTicks = 7;     // greeting, photo and sample
+    static constexpr int kFailTicks = 3;     // "FINGER GAGAL.. !!!"
+    static constexpr int kErrorTicks = 10;   // a failure of the database
+    static constexpr int kRearmMs = 60000;   // idle gallery refresh
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void buildControls();
+    void setUpReader(FingerReader* given);
+    void arm();
+    void onIdentified(const IdentifyResult& r);
+    void identifyFINGER(const IdentifyResult& r);
+    void showFailure(const QString& text, int holdTicks);
+    void showFace(const QByteArray& bytes);
+    void showPicture(QLabel* box, const QImage& img);
+    void cmdDAFTAR_Click();
+    void Timer1_Timer();
+    void Timer2_Timer();
+    void Timer3_Timer();
+    void fillReaderPanel();
+
+    QLabel* lblCABANG;
+    QLabel* lblJAM;
+    QLabel* Picture1;
+    QLabel* Image1;
+    QLabel* lblUSER;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QPushButton* cmdDAFTAR;
+    QTimer* Timer1;
+    QTimer* Timer2;
+    QTimer* Timer3;
+    QTimer* tmrREARM;
+    ReaderPanel* m_panel = nullptr;
+
+    QPointer<FingerReader> dev;
+    bool bREADY = false;
+    bool bKARYAWAN2 = false;
+    bool bALLOWED = false;
+    bool m_touching = false;
+    bool m_hot = false;
+    int nLEVEL = 9;
+    int nTICKSHOW = 0;
+    int nTICKFAIL = 0;
+    int m_failClearAt = kFailTicks;
+    QString sPICTDIR;
+    EmployeeRow m_employee;
+    Gallery m_gallery;
+    StationClock m_clock;
+};

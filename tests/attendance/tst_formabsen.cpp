@@ -1,0 +1,429 @@
+#include "attendance/formabsen.h"
+#include "data/serverclock.h"
+#include "data/sql.h"
+#include "devices/simulatedreader.h"
+#include "shell/globals.h"
+#include "shell/mdiutama.h"
+#include "shell/msgbox.h"
+#include "shell/program.h"
+#include "support/testdb.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+namespace {
+// A station on the demo branch with its simulated reader.
+struct Station {
+    TestEnv env;
+    std::unique_ptr<formABSEN> w;
+    SimulatedReader* sim = nullptr;
+    QString label1AtResult;  // Label1 right after the touch was handled
+
+    explicit Station(const QDateTime& clock = QDateTime(QDate(2026, 12, 14), QTime(8, 0)), bool plugged = true)
+        : env(TestEnv::Demo, clock)
+    {
+        env.openBranch();
+        sim = new SimulatedReader;
+        if (!plugged) sim->unplug();
+        QCoreApplication::processEvents();
+        open();
+    }
+    void open()
+    {
+        w = std::make_unique<formABSEN>(nullptr, sim);
+        sim->setParent(w.get());
+        QObject::connect(sim, &FingerReader::identified, w.get(), [this] { label1AtResult = text("Label1"); });
+        w->show();
+    }
+    QString text(const char* name) const { return w->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
+    QLabel* label(const char* name) const { return w->findChild<QLabel*>(QString::fromLatin1(name)); }
+    bool daftarShown() const { return !w->findChild<QPushButton*>(QStringLiteral("cmdDAFTAR"))->isHidden(); }
+    // One touch, handled to its end and the reader armed again.
+    bool touch(const QString& identity)
+    {
+        QSignalSpy spy(sim, &FingerReader::identified);
+        if (identity.isEmpty())
+            sim->touchPoor();
+        else
+            sim->touch(identity);
+        if (!spy.wait(3000)) return false;
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return true;
+    }
+    static int count(const Connection& cn, const QString& sql, const QVariantList& values = {})
+    {
+        return TestEnv::scalar(cn, sql, values).toInt();
+    }
+    QStringList attendance() const
+    {
+        QSqlQuery q = runQuery(cnUSER, QStringLiteral("SELECT NIP, CABANG, ABSENDI, KETERANGAN FROM ABSENKARYAWAN "
+                                                      "ORDER BY NIP"));
+        QStringList out;
+        while (q.next())
+            out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                               q.value(3).toString()}.join(u'|');
+        return out;
+    }
+};
+
+QString hex(const QString& identity)
+{
+    return encodeFINGER(SimulatedReader::templateFor(identity));
+}
+} // namespace
+
+class tst_formabsen : public QObject {
+    Q_OBJECT
+private slots:
+    void opening();
+    void openedFromMenu();
+    void galleryOrder();
+    void firstInOrderWins();
+    void crossBranchSecondFinger();
+    void temporaryEmployees_data();
+    void temporaryEmployees();
+    void poorScanAndNoMatch();
+    void greeting_data();
+    void greeting();
+    void registrationButton_data();
+    void registrationButton();
+    void corruptTemplateSkipped();
+    void facePhoto();
+    void databaseFailureKeepsStationRunning();
+    void newEmployeeRecognisedAfterRearm();
+    void plugUnplugAndHeat();
+    void clockWithoutQueries();
+    void displayClearing();
+};
+
+void tst_formabsen::opening()
+{
+    Station s;
+    QCOMPARE(s.w->windowTitle(), QStringLiteral("::. appl TAMVIRA FINANCE - Absen Finger ver. 003.5"));
+    QCOMPARE(s.w->objectName(), QStringLiteral("formABSEN"));
+    QCOMPARE(s.text("lblCABANG"), QStringLiteral("CABANG JAKARTA TIMUR"));
+    QCOMPARE(s.text("Label1"), QStringLiteral("Letakan Jari Anda pada FingerPrint"));
+    QCOMPARE(s.text("lblJAM").left(7), QStringLiteral("08:00:0"));
+    QVERIFY(!s.daftarShown());
+    QVERIFY(s.w->isReady());
+    QVERIFY(QFileInfo(s.w->pictureFolder()).isDir());
+    QVERIFY(MsgBox::takeShown().isEmpty());
+    // The demo panel plays the finger.
+    QVERIFY(s.w->findChild<QWidget*>(QStringLiteral("ReaderPanel")));
+}
+
+void tst_formabsen::openedFromMenu()
+{
+    TestEnv env;
+    env.openBranch();
+    registerWindows();
+    mdiUTAMA main;
+    auto* absen = main.findChild<QAction*>(QStringLiteral("mnuMENU_4"));
+    QVERIFY(absen->isEnabled());
+    absen->trigger();
+    auto* w = main.findChild<formABSEN*>(QStringLiteral("formABSEN"));
+    QVERIFY(w);
+    QVERIFY(w->isReady());
+    absen->trigger();  // one instance, brought to the front
+    QCOMPARE(main.findChildren<formABSEN*>().size(), 1);
+}
+
+void tst_formabsen::galleryOrder()
+{
+    Station s;
+    const Gallery& g = s.w->gallery();
+    QStringList order;
+    for (int i = 0; i < g.templates.size(); ++i)
+        order << QString::fromLatin1(g.templates.at(i));
+    // Cross-branch list first, then the branch's active enrolled rows (by number as text, the
+    // inactive 1010006 and unenrolled 1010007 left out); finger1 before finger2.
+    QStringList expected;
+    for (const char* nip : {"9000001", "9000002", "101000001", "101000002", "1010001", "1010002", "1010003", "1010004",
+                            "1010005"})
+        expected << QStringLiteral("SIMFP:%1:1").arg(QLatin1String(nip)) << QStringLiteral("SIMFP:%1:2").arg(QLatin1String(nip));
+    QCOMPARE(order, expected);
+    QVERIFY(g.employeeOf(0).karyawan2);
+    QVERIFY(!g.employeeOf(4).karyawan2);
+}
+
+void tst_formabsen::firstInOrderWins()
+{
+    Station s;
+    // The same template on a branch row and on a cross-branch row: the cross-branch row wins.
+    TestEnv::exec(cnUSER, QStringLiteral("UPDATE DATAKARYAWAN SET finger2 = ? WHERE nip = '1010002'"),
+                  {hex(QStringLiteral("9000002:1"))});
+    // Two branch rows sharing a template: the first in order wins.
+    TestEnv::exec(cnUSER, QStringLiteral("UPDATE DATAKARYAWAN SET finger1 = ? WHERE nip = '1010004'"),
+                  {hex(QStringLiteral("1010003:2"))});
+    QVERIFY(s.touch(QString()));  // re-reads the gallery
+    QVERIFY(s.touch(QStringLiteral("9000002:1")));
+    QCOMPARE(s.text("lblUSER"), QStringLiteral("SELAMAT PAGI,  LINA AGUSTINA (ID : 9000002)"));
+    QVERIFY(s.touch(QStringLiteral("1010003:2")));
+    QCOMPARE(s.text("lblUSER"), QStringLiteral("SELAMAT PAGI,  AGUS PRATAMA (ID : 1010003)"));
+}
+
+void tst_formabsen::crossBranchSecondFinger()
+{
+    Station s;
+    QVERIFY(s.touch(QStringLiteral("9000001:2")));
+    QCOMPARE(s.text("lblUSER"), QStringLiteral("SELAMAT PAGI,  BAMBANG WIJAYA (ID : 9000001)"));
+    QCOMPARE(s.label1AtResult, QStringLiteral("TERIMA KASIH !!!"));
+    QCOMPARE(gUSERID, QStringLiteral("BAMBANG"));
+    QCOMPARE(s.attendance(), QStringList{QStringLiteral("9000001|102|101|IN")});
+    QVERIFY(!cnOTHER.isOpen());
+}
+
+void tst_formabsen::temporaryEmployees_data()
+{
+    QTest::addColumn<int>("expiresInDays");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("expires today") << 0 << true;
+    QTest::newRow("expired yesterday") << -1 << false;
+    QTest::newRow("valid for a month") << 30 << true;
+}
+
+void tst_formabsen::temporaryEmployees()
+{
+    QFETCH(int, expiresInDays);
+    QFETCH(bool, accepted);
+    // Local 00:30 is still the server's previous day: expiry follows the server date.
+    Station s(QDateTime(QDate(2026, 12, 14), QTime(23, 30)));
+    gINTERVAL = 1;
+    TestEnv::exec(cnUSER, QStringLiteral("UPDATE TBLKARYAWAN_NONIK SET tglexp = ? WHERE NIPS = '101000001'"),
+                  {QDate(2026, 12, 14).addDays(expiresInDays).toString(Qt::ISODate)});
+    QVERIFY(s.touch(QStringLiteral("101000001:1")));
+    if (accepted) {
+        QCOMPARE(s.text("lblUSER"), QStringLiteral("SELAMAT PAGI,  ANDI SAPUTRA (ID : 101000001)"));
+        QCOMPARE(s.attendance(), QStringList{QStringLiteral("101000001|101|101|IN")});
+    } else {
+        QCOMPARE(s.text("Label3"), QStringLiteral("FINGER GAGAL.. !!!"));
+        QCOMPARE(s.text("lblUSER"), QString());
+        QVERIFY(s.attendance().isEmpty());
+        QCOMPARE(Station::count(cnAR, QStringLiteral("SELECT COUNT(*) FROM DAFTARAO")), 0);
+    }
+}
+
+void tst_formabsen::poorScanAndNoMatch()
+{
+    Station s;
+    const qint64 before = statementCount();
+    QVERIFY(s.touch(QString()));
+    QCOMPARE(s.text("Label3"), QStringLiteral("Hasil Scan Tidak Bagus"));
+    QCOMPARE(s.label1AtResult, QStringLiteral("Proses Selesai !!!"));
+    // Only the gallery is read again for the next touch.
+    QCOMPARE(statementCount() - before, 1);
+
+    QVERIFY(s.touch(QStringLiteral("5555555:1")));
+    QCOMPARE(s.text("Label3"), QStringLiteral("FINGER GAGAL.. !!!"));
+    QVERIFY(s.label("Label3")->isVisible());
+    QVERIFY(!s.label("Label1")->isVisible());
+    QCOMPARE(s.label("Label3")->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QCOMPARE(gUSERID, QString());
+    QVERIFY(!s.label("Picture1")->pixmap().isNull());  // the sample is shown
+    QVERIFY(s.attendance().isEmpty());
+    QCOMPARE(Station::count(cnAR, QStringLiteral("SELECT COUNT(*) FROM GENERATE")), 0);
+}
+
+void tst_formabsen::greeting_data()
+{
+    QTest::addColumn<QTime>("server");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<QString>("greeting");
+    QTest::newRow("00:00:00") << QTime(0, 0, 0) << 0 << "SELAMAT PAGI";
+    QTest::newRow("11:00:00") << QTime(11, 0, 0) << 0 << "SELAMAT PAGI";
+    QTest::newRow("11:00:01") << QTime(11, 0, 1) << 0 << "SELAMAT SIANG";
+    QTest::newRow("14:00:00") << QTime(14, 0, 0) << 0 << "SELAMAT SIANG";
+    QTest::newRow("14:00:01") << QTime(14, 0, 1) << 0 << "SELAMAT SORE";
+    QTest::newRow("18:00:00") << QTime(18, 0, 0) << 0 << "SELAMAT SORE";
+    QTest::newRow("18:00:01") << QTime(18, 0, 1) << 0 << "SELAMAT MALAM";
+    QTest::newRow("local time with interval") << QTime(10, 30, 0) << 1 << "SELAMAT SIANG";
+}
+
+void tst_formabsen::greeting()
+{
+    QFETCH(QTime, server);
+    QFETCH(int, interval);
+    QFETCH(QString, greeting);
+    Station s(QDateTime(QDate(2026, 12, 14), server));
+    gINTERVAL = qint16(interval);
+    QVERIFY(s.touch(QStringLiteral("1010003:1")));
+    QCOMPARE(s.text("lblUSER"), greeting + QStringLiteral(",  AGUS PRATAMA (ID : 1010003)"));
+}
+
+void tst_formabsen::registrationButton_data()
+{
+    QTest::addColumn<QString>("identity");
+    QTest::addColumn<QString>("levelHere");    // "user=level" set in this branch's TBLUSER
+    QTest::addColumn<QString>("levelThere");   // the same in branch 102's
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("level 2 here") << "1010005:1" << "" << "" << true;             // MANAGER
+    QTest::newRow("level 3 here") << "1010001:1" << "" << "" << false;            // BUDI
+    QTest::newRow("level 0 here") << "1010002:2" << "SITI=0" << "" << true;
+    QTest::newRow("temporary, no user id") << "101000001:1" << "" << "" << false;
+    QTest::newRow("other branch level 3") << "9000001:1" << "BAMBANG=1" << "" << false;
+    QTest::newRow("other branch level 2") << "9000001:1" << "" << "BAMBANG=2" << true;
+}
+
+void tst_formabsen::registrationButton()
+{
+    QFETCH(QString, identity);
+    QFETCH(QString, levelHere);
+    QFETCH(QString, levelThere);
+    QFETCH(bool, shown);
+    Station s;
+    if (!levelHere.isEmpty())
+        TestEnv::exec(cnAR, QStringLiteral("UPDATE TBLUSER SET level = ? WHERE namauser = ?"),
+                      {levelHere.section(u'=', 1).toInt(), levelHere.section(u'=', 0, 0)});
+    if (!levelThere.isEmpty()) {
+        Connection other(QStringLiteral("set-102"));
+        other.open(Engine::Sqlite, QStringLiteral("102_AR"), s.env.dataDir() + QStringLiteral("/102_AR.sqlite"));
+        TestEnv::exec(other, QStringLiteral("UPDATE TBLUSER SET level = ? WHERE namauser = ?"),
+                      {levelThere.section(u'=', 1).toInt(), levelThere.section(u'=', 0, 0)});
+        other.close();
+    }
+    QVERIFY(s.touch(identity));
+    QCOMPARE(s.daftarShown(), shown);
+    QVERIFY(!cnOTHER.isOpen());
+    // The next touch starts without the button.
+    QVERIFY(s.touch(QString()));
+    if (shown) QVERIFY(s.daftarShown());  // a poor scan changes nothing of it
+    QVERIFY(s.touch(QStringLiteral("5555555:1")));
+    QVERIFY(!s.daftarShown());
+}
+
+void tst_formabsen::corruptTemplateSkipped()
+{
+    Station s;
+    TestEnv::exec(cnUSER, QStringLiteral("UPDATE DATAKARYAWAN2 SET FINGER1 = 'ZZ-NOT-HEX' WHERE NIP = '9000001'"));
+    TestEnv::exec(cnUSER, QStringLiteral("UPDATE DATAKARYAWAN SET finger1 = 'ABC' WHERE nip = '1010001'"));
+    QVERIFY(s.touch(QString()));
+    QCOMPARE(s.w->gallery().skipped, 2);
+    QVERIFY(s.touch(QStringLiteral("9000001:2")));
+    QCOMPARE(s.text("lblUSER"), QStringLiteral("SELAMAT PAGI,  BAMBANG WIJAYA (ID : 9000001)"));
+    QVERIFY(s.touch(QStringLiteral("1010001:2")));
+    QCOMPARE(s.text("lblUSER"), QStringLiteral("SELAMAT PAGI,  BUDI SANTOSO (ID : 1010001)"));
+    QVERIFY(s.touch(QStringLiteral("1010005:1")));
+    QCOMPARE(s.text("lblUSER"), QStringLiteral("SELAMAT PAGI,  RUDI HARTONO (ID : 1010005)"));
+    QVERIFY(s.touch(QStringLiteral("1010001:1")));
+    QCOMPARE(s.text("Label3"), QStringLiteral("FINGER GAGAL.. !!!"));
+}
+
+void tst_formabsen::facePhoto()
+{
+    Station s;
+    QVERIFY(s.touch(QStringLiteral("1010001:1")));
+    QFile f(s.w->pictureFolder() + QStringLiteral("1010001.jpg"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), TestEnv::scalar(cnUSER, QStringLiteral("SELECT wajah FROM DATAIMGKARYAWAN WHERE nip = ?"),
+                                          {QStringLiteral("1010001")}).toByteArray());
+    QVERIFY(!s.label("Image1")->pixmap().isNull());
+    // No photo stored: an empty picture, and the employee is still recorded.
+    QVERIFY(s.touch(QStringLiteral("1010004:1")));
+    QVERIFY(s.label("Image1")->pixmap().isNull());
+    QCOMPARE(s.attendance().size(), 2);
+}
+
+void tst_formabsen::databaseFailureKeepsStationRunning()
+{
+    Station s;
+    TestEnv::exec(cnAR, QStringLiteral("DROP TABLE GENERATE"));
+    QVERIFY(s.touch(QStringLiteral("1010001:1")));
+    QVERIFY(s.text("Label3").startsWith(QStringLiteral("ERROR DATABASE: ")));
+    QVERIFY(s.text("Label3").contains(QStringLiteral("GENERATE")));
+    QVERIFY(MsgBox::takeShown().isEmpty());  // nothing waits for a click
+    // The attendance row written before the failure stays.
+    QCOMPARE(s.attendance(), QStringList{QStringLiteral("1010001|101|101|IN")});
+    QVERIFY(s.touch(QStringLiteral("1010003:1")));
+    QCOMPARE(s.text("lblUSER"), QStringLiteral("SELAMAT PAGI,  AGUS PRATAMA (ID : 1010003)"));
+    QCOMPARE(s.attendance().size(), 2);
+    QCOMPARE(Station::count(cnAR, QStringLiteral("SELECT COUNT(*) FROM DAFTARAO")), 2);
+}
+
+void tst_formabsen::newEmployeeRecognisedAfterRearm()
+{
+    Station s;
+    TestEnv::exec(cnUSER, QStringLiteral("UPDATE DATAKARYAWAN SET finger1 = ? WHERE nip = '1010007'"),
+                  {hex(QStringLiteral("1010007:1"))});
+    // While idle, the gallery is read again within the minute.
+    auto* rearm = s.w->findChild<QTimer*>(QStringLiteral("tmrREARM"));
+    QVERIFY(rearm->isActive());
+    QVERIFY(rearm->interval() <= 60000);
+    rearm->start(20);
+    QTRY_VERIFY(s.w->gallery().templates.contains(SimulatedReader::templateFor(QStringLiteral("1010007:1"))));
+    QVERIFY(s.touch(QStringLiteral("1010007:1")));
+    QCOMPARE(s.text("lblUSER"), QStringLiteral("SELAMAT PAGI,  MAYA KUSUMA (ID : 1010007)"));
+    // And after a touch, at once.
+    TestEnv::exec(cnUSER, QStringLiteral("UPDATE DATAKARYAWAN SET aktif = '1' WHERE nip = '1010007'"));
+    QVERIFY(s.touch(QString()));
+    QVERIFY(s.touch(QStringLiteral("1010007:1")));
+    QCOMPARE(s.text("Label3"), QStringLiteral("FINGER GAGAL.. !!!"));
+}
+
+void tst_formabsen::plugUnplugAndHeat()
+{
+    Station s(QDateTime(QDate(2026, 12, 14), QTime(8, 0)), false);
+    QCOMPARE(s.text("Label1"), QStringLiteral("FingerPrint Belum Terpasang !!!"));
+    s.sim->plug();
+    QTRY_COMPARE(s.text("Label1"), QStringLiteral("Letakan Jari Anda pada FingerPrint"));
+    QVERIFY(s.touch(QStringLiteral("1010003:1")));
+    QCOMPARE(s.attendance().size(), 1);
+    s.sim->unplug();
+    QTRY_COMPARE(s.text("Label1"), QStringLiteral("FingerPrint Belum Terpasang !!!"));
+
+    s.sim->plug();
+    QTRY_COMPARE(s.text("Label1"), QStringLiteral("Letakan Jari Anda pada FingerPrint"));
+    emit s.sim->overheated(true);
+    QCOMPARE(s.text("Label1"), QStringLiteral("FingerPrint Terlalu Panas, Tunggu Sebentar ..."));
+    s.sim->cancel();  // a hot reader stops reading
+    emit s.sim->overheated(false);
+    QCOMPARE(s.text("Label1"), QStringLiteral("Letakan Jari Anda pada FingerPrint"));
+    QVERIFY(s.touch(QStringLiteral("1010004:1")));
+    QCOMPARE(s.attendance().size(), 2);
+}
+
+void tst_formabsen::clockWithoutQueries()
+{
+    Station s(QDateTime(QDate(2026, 12, 14), QTime(7, 59, 58)));
+    const qint64 before = statementCount();
+    // Pin the server on: the station advances its own reading.
+    ServerClock::pin(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    QTRY_COMPARE_WITH_TIMEOUT(s.text("lblJAM"), QStringLiteral("08:00:00"), 3000);
+    QTest::qWait(600);
+    QCOMPARE(statementCount(), before);
+    // A touch reads the server again.
+    QVERIFY(s.touch(QStringLiteral("1010003:1")));
+    QTRY_VERIFY(s.text("lblJAM").startsWith(QStringLiteral("10:00:0")));
+}
+
+void tst_formabsen::displayClearing()
+{
+    Station s;
+    QVERIFY(s.touch(QStringLiteral("1010001:1")));
+    QTest::qWait(2000);
+    QVERIFY(s.touch(QStringLiteral("1010003:1")));
+    QElapsedTimer since;
+    since.start();
+    QVERIFY(!s.text("lblUSER").isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(s.text("lblUSER").isEmpty(), 5000);
+    const qint64 shown = since.elapsed();
+    QVERIFY2(shown >= 2900 && shown <= 4000, qPrintable(QString::number(shown)));
+    QVERIFY(s.label("Image1")->pixmap().isNull());
+    QVERIFY(s.label("Picture1")->pixmap().isNull());
+
+    QVERIFY(s.touch(QStringLiteral("5555555:1")));
+    since.restart();
+    QTRY_VERIFY_WITH_TIMEOUT(s.label("Label1")->isVisible(), 3000);
+    const qint64 failShown = since.elapsed();
+    QVERIFY2(failShown >= 900 && failShown <= 2000, qPrintable(QString::number(failShown)));
+    QCOMPARE(s.text("Label3"), QString());
+}
+
+QTEST_MAIN(tst_formabsen)
+#include "tst_formabsen.moc"
