@@ -111,6 +111,8 @@ void formABSEN::buildControls()
     lblCABANG->setFont(head);
     lblUSER->setFont(head);
     lblUSER->setWordWrap(true);
+    // Room for a long name on two lines, so the window need not grow under a touch.
+    lblUSER->setMinimumHeight(2 * QFontMetrics(head).lineSpacing() + 4);
     Label1->setFont(head);
     Label3->setFont(head);
     Picture1->setFixedSize(160, 200);

@@ -63,11 +63,12 @@ mdiUTAMA::mdiUTAMA(QWidget* parent) : QMainWindow(parent)
     for (int i = 0; i < 13; ++i) {
         auto* l = new QLabel(bar);
         l->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
-        // Designed widths, scaled so the whole bar fits a 1280-pixel screen.
-        l->setMinimumWidth(kPanelTwips[i] / 20);
+        // The designed widths share the bar's width in proportion; a narrow
+        // window clips panels instead of laying them over one another.
+        l->setMinimumWidth(kPanelTwips[i] / 40);
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
-        bar->addWidget(l, i == 2 ? 1 : 0);
+        bar->addWidget(l, kPanelTwips[i] / 100);
         m_panels << l;
     }
     m_panels[0]->setText(QString::fromLatin1(kBanner));

@@ -1,11 +1,13 @@
 #include "shell/mdlconnection.h"
 
+#include "data/apperror.h"
 #include "data/sql.h"
 #include "shell/globals.h"
 #include "shell/installation.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 QString odbcValue(const QString& v)
@@ -31,6 +33,10 @@ QString makeCONNSTRING(const QString& login, const QString& password, const QStr
 
 QString embeddedDatabaseFile(const QString& database)
 {
+    // Database names come from tables too (another branch's code): never a path.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (!plain.match(database).hasMatch())
+        throw AppError(QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(database));
     return QDir(Installation::current().dataDir).absoluteFilePath(database + QStringLiteral(".sqlite"));
 }
 
