@@ -14,10 +14,7 @@ void fillDemoCodes(const QString& dir)
     cn.open(Engine::Sqlite, kArDatabase, QDir(dir).filePath(kArDatabase + QStringLiteral(".sqlite")));
     beginTransaction(cn);
     auto put = [&](const QString& table, const QStringList& cols, const QVariantList& vals) {
-        QStringList marks;
-        for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
-        execSQL(cn, QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)").arg(table, cols.join(u','), marks.join(u',')),
-                vals);
+        insertRow(cn, table, cols, vals);
     };
     // Enough codes for the browse window to be worth opening, many sharing a prefix.
     for (const auto& [code, name] : std::initializer_list<std::pair<const char*, const char*>>{

@@ -27,11 +27,7 @@ struct Db {
     }
     void insert(const QString& table, const QStringList& columns, const QVariantList& values)
     {
-        QStringList marks;
-        for (int i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
-        execSQL(cn, QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
-                        .arg(table, columns.join(u','), marks.join(u',')),
-                values);
+        DemoDb::insertRow(cn, table, columns, values);
     }
 };
 

@@ -44,6 +44,15 @@ void runScript(const QString& file, const QString& resource)
     cn.close();
 }
 
+void insertRow(const Connection& cn, const QString& table, const QStringList& columns, const QVariantList& values)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
+    execSQL(cn, QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+                    .arg(table, columns.join(u','), marks.join(u',')),
+            values);
+}
+
 void createSchema(const QString& dir)
 {
     QDir().mkpath(dir);

@@ -1,5 +1,9 @@
 #pragma once
+#include "data/connection.h"
+
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 // The embedded databases: one SQLite file per database, named as on the
 // server (TAMVIRA_AR.sqlite, VEDAVOZAVAR.sqlite, 102_AR.sqlite, HRD.sqlite).
@@ -13,6 +17,9 @@ inline const QString kOtherBranch = QStringLiteral("102");
 void createSchema(const QString& dir);
 // Fills the files with a believable branch; passwords are scrambled with key.
 void fillDemo(const QString& dir, const QString& scrambleKey);
+// Inserts (or replaces) one row of demo data.
+void insertRow(const Connection& cn, const QString& table, const QStringList& columns,
+               const QVariantList& values);
 // Runs a script of statements separated by ";" at line ends.
 void runScript(const QString& file, const QString& resource);
 }
