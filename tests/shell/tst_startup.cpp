@@ -258,18 +258,43 @@ private slots:
         QVERIFY(MsgBox::takeShown().isEmpty());
     }
 
-    void refusedDatabaseEndsWithItsDescription()
+    void failuresEndWithTheirDescription_data()
     {
+        QTest::addColumn<QString>("breakage");
+        QTest::addColumn<QString>("described");
+        QTest::newRow("database refused") << "DBAR1" << "NO_SUCH_AR";
+        QTest::newRow("missing table") << "DROP TABLE TBLPARAMETER" << "TBLPARAMETER";
+        QTest::newRow("missing column") << "ALTER TABLE TBLCABANG DROP COLUMN interval" << "Item cannot be found";
+        QTest::newRow("date that is no date") << "UPDATE TBLPARAMETER SET type3 = 'soon' WHERE keterangan = 'X_CURRENT'"
+                                              << "Type mismatch";
+    }
+    void failuresEndWithTheirDescription()
+    {
+        QFETCH(QString, breakage);
+        QFETCH(QString, described);
         TestEnv env;
-        storeSettings(known(0), Installation::current().knownPasswords.at(0));
-        gAPPNAME = "TEST-BRANCH";
-        tvrPARM::instance().setRParm("DBAR1", "NO_SUCH_AR");
+        if (breakage.contains(' ')) {
+            env.openConnections();
+            TestEnv::exec(breakage.contains("TBLCABANG") ? cnUSER : cnAR, breakage);
+            cnAR.close();
+            cnUSER.close();
+        }
+        storeSettings("BRANCHDB", "secret");
+        if (breakage == "DBAR1") {
+            gAPPNAME = "TEST-BRANCH";
+            tvrPARM::instance().setRParm("DBAR1", "NO_SUCH_AR");
+            gAPPNAME.clear();
+        }
         QVERIFY(!Main());
+        QVERIFY(!mainWindow());
         const auto shown = MsgBox::takeShown();
         QCOMPARE(shown.size(), 1);
-        QVERIFY(shown[0].text.contains("NO_SUCH_AR"));
+        QVERIFY2(shown[0].text.contains(described), qPrintable(shown[0].text));
+        QCOMPARE(shown[0].icon, MsgBox::NoIcon);
+        QCOMPARE(shown[0].caption, kProgramTitle);
         // Settings written back before the failure stay written.
-        QCOMPARE(tvrPARM::instance().getRParm("SERVER", {}), known(0));
+        gAPPNAME = "TEST-BRANCH";
+        QCOMPARE(tvrPARM::instance().getRParm("PWD", {}), scrambleTEXT("secret", key()));
     }
 };
 
