@@ -13,15 +13,14 @@ QString selectTop1(Engine e, const QString& columns, const QString& from, const 
     return sql;
 }
 
-QString serverClockSelect(Engine e)
-{
-    return e == Engine::SqlServer ? QStringLiteral("SELECT GETDATE() AS TGLSERVER")
-                                  : QStringLiteral("SELECT SERVER_CLOCK() AS TGLSERVER");
-}
-
 QString serverClockExpression(Engine e)
 {
     return e == Engine::SqlServer ? QStringLiteral("GETDATE()") : QStringLiteral("SERVER_CLOCK()");
+}
+
+QString serverClockSelect(Engine e)
+{
+    return QStringLiteral("SELECT %1 AS TGLSERVER").arg(serverClockExpression(e));
 }
 
 QString firstCharIsDigit(Engine e, const QString& column, bool negate)
