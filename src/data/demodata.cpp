@@ -117,9 +117,9 @@ void fillUser(const QString& dir, const QString& key)
     for (const auto& [nip, colour] : faces)
         db.insert(QStringLiteral("DATAIMGKARYAWAN"), {"nip", "wajah"}, {nip, picture(nip, colour)});
     db.insert(QStringLiteral("TBLUSER2"), {"userid", "password", "ilevel"},
-              {"PUSAT1", scrambleTEXT(QStringLiteral("pusat123"), key), 3});
+              {"PUSAT1", scrambleTEXT(QStringLiteral("pusat1"), key), 3});
     db.insert(QStringLiteral("TBLUSER2"), {"userid", "password", "ilevel"},
-              {"BUDI", scrambleTEXT(QStringLiteral("budi-ho"), key), 3});
+              {"AUDIT", scrambleTEXT(QStringLiteral("audit"), key), 1});
 }
 
 void fillAr(const QString& dir, const QString& database, const QString& branch, const QString& number,

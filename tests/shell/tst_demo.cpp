@@ -1,0 +1,79 @@
+#include "attendance/formabsen.h"
+#include "data/serverclock.h"
+#include "data/sql.h"
+#include "devices/simulatedreader.h"
+#include "shell/globals.h"
+#include "shell/mdiutama.h"
+#include "shell/mdlmain.h"
+#include "shell/msgbox.h"
+#include "shell/program.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The demo as a newcomer meets it: a fresh demo folder, the start-up, a
+// touch at the attendance station, then the login with the day's key.
+class TestDemo : public QObject {
+    Q_OBJECT
+private slots:
+    void clockInThenLogIn()
+    {
+        QTemporaryDir dir;
+        ServerClock::pin(QDateTime(QDate(2026, 12, 14), QTime(7, 55, 30)));  // a Monday
+        MsgBox::setScripted(true);
+        prepareDemoFolder(dir.filePath("demo"));
+        registerWindows();
+        QVERIFY(Main());
+        mdiUTAMA* main = mainWindow();
+        QVERIFY(main);
+        QVERIFY(MsgBox::takeShown().isEmpty());
+
+        main->findChild<QAction*>("mnuMENU_4")->trigger();
+        auto* absen = qobject_cast<formABSEN*>(main->area()->activeSubWindow()->widget());
+        QVERIFY(absen);
+        auto* reader = qobject_cast<SimulatedReader*>(absen->reader());
+        QVERIFY(reader);
+        QVERIFY(absen->findChild<QWidget*>("ReaderPanel"));
+        reader->touch("1010001:1");
+        QTRY_COMPARE(absen->findChild<QLabel*>("lblUSER")->text(),
+                     QStringLiteral("SELAMAT PAGI,  BUDI SANTOSO (ID : 1010001)"));
+        QSqlQuery row = runQuery(cnUSER, "SELECT KETERANGAN, JAM, TELAT FROM ABSENKARYAWAN WHERE NIP = ?", {"1010001"});
+        QVERIFY(row.next());
+        QCOMPARE(row.value(0).toString(), QStringLiteral("IN"));
+        QCOMPARE(row.value(1).toString(), QStringLiteral("07:55:30"));
+        QSqlQuery key = runQuery(cnAR, "SELECT mykey FROM GENERATE WHERE userid = ?", {"BUDI"});
+        QVERIFY(key.next());
+        const QString dayKey = key.value(0).toString();
+        QCOMPARE(dayKey.size(), 10);
+
+        main->findChild<QAction*>("mnuMENU_1")->trigger();
+        QWidget* login = main->area()->activeSubWindow()->widget();
+        QCOMPARE(login->objectName(), QStringLiteral("formLOGIN"));
+        auto* user = login->findChild<QLineEdit*>("txtUSERID");
+        user->setFocus();
+        QTest::keyClicks(user, "budi");
+        QTest::keyClick(user, Qt::Key_Return);
+        QCOMPARE(login->findChild<QLineEdit*>("txtPASSWORD2")->text(), dayKey);
+        QTest::keyClicks(login->findChild<QLineEdit*>("txtPASSWORD"), "budi");
+        login->findChild<QPushButton*>("cmdOK")->click();
+        QVERIFY(gLOGINOK);
+        QCOMPARE(gUSERID, QStringLiteral("BUDI"));
+        QCOMPARE(main->panelText(9), QStringLiteral("BUDI"));
+        const auto shown = MsgBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("Modul CS (FOTO KONSUMEN) belum tersedia pada program ini."));
+        main->close();
+        QTRY_VERIFY(!mainWindow());
+        ServerClock::unpin();
+    }
+};
+
+QTEST_MAIN(TestDemo)
+#include "tst_demo.moc"
