@@ -41,6 +41,7 @@ void Connection::open(Engine engine, const QString& database, const QString& tar
     }
     if (!d.open()) {
         const QString why = d.lastError().text();
+        d = QSqlDatabase();  // let go of it, or removing the connection warns
         close();
         throw AppError(why.isEmpty() ? QStringLiteral("Cannot open database %1").arg(database) : why);
     }

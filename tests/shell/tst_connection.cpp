@@ -1,0 +1,63 @@
+#include "data/apperror.h"
+#include "shell/globals.h"
+#include "shell/installation.h"
+#include "shell/mdlconnection.h"
+
+#include <QtTest>
+
+// The SQL Server side of the connection routines, without a server.
+class TestConnection : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        Installation i;
+        i.engine = QStringLiteral("sqlserver");
+        i.odbcDriver = QStringLiteral("ODBC Driver 18 for SQL Server");
+        i.scrambleKey = QStringLiteral("merbabu");
+        Installation::setCurrent(i);
+    }
+
+    void connectionString_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("expected");
+        const QString head = "DRIVER={ODBC Driver 18 for SQL Server};SERVER=";
+        QTest::newRow("plain") << "Demo123" << "HOST\\INST"
+                               << head + "HOST\\INST;DATABASE=TAMVIRA_AR;UID=sa;PWD=Demo123;TrustServerCertificate=yes";
+        // A ";" or "}" in a value stays inside it and cannot add keywords.
+        QTest::newRow("semicolon") << "a;DATABASE=master" << "HOST"
+                                   << head + "HOST;DATABASE=TAMVIRA_AR;UID=sa;PWD={a;DATABASE=master};"
+                                             "TrustServerCertificate=yes";
+        QTest::newRow("brace") << "x}y" << "HOST"
+                               << head + "HOST;DATABASE=TAMVIRA_AR;UID=sa;PWD={x}}y};TrustServerCertificate=yes";
+        QTest::newRow("spaces") << " pw " << "HOST"
+                                << head + "HOST;DATABASE=TAMVIRA_AR;UID=sa;PWD={ pw };TrustServerCertificate=yes";
+    }
+    void connectionString()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, server);
+        QFETCH(QString, expected);
+        QCOMPARE(makeCONNSTRING("sa", password, "TAMVIRA_AR", server), expected);
+    }
+
+    void unreachableServerFailsWithADescription()
+    {
+        Installation i = Installation::current();
+        i.odbcDriver = QStringLiteral("No Such Driver");
+        Installation::setCurrent(i);
+        Connection cn(QStringLiteral("probe"));
+        try {
+            openCONNECTION(cn, "sa", "pw", "TAMVIRA_AR", "127.0.0.1");
+            QFAIL("opened a connection through a driver that does not exist");
+        } catch (const AppError& e) {
+            QVERIFY(!e.description().isEmpty());
+        }
+        QVERIFY(!cn.isOpen());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "tst_connection.moc"
