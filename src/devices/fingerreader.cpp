@@ -1,6 +1,7 @@
 #include "devices/fingerreader.h"
 
 #include "devices/simulatedreader.h"
+#include "shell/installation.h"
 #ifdef HAVE_LIBFPRINT
 #include "devices/fprint_reader.h"
 #endif
@@ -45,8 +46,11 @@ FingerReader* createFingerReader(const QString& kind, QObject* parent)
     if (kind == QLatin1String("simulated"))
         return new SimulatedReader(parent);
 #ifdef HAVE_LIBFPRINT
-    if (kind == QLatin1String("libfprint"))
-        return new FprintReader(parent);
+    if (kind == QLatin1String("libfprint")) {
+        auto* reader = new FprintReader(parent);
+        reader->setMatchThreshold(Installation::current().matchThreshold);
+        return reader;
+    }
 #endif
     return nullptr;
 }

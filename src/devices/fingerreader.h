@@ -1,4 +1,6 @@
 #pragma once
+#include "devices/fingergallery.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -33,7 +35,13 @@ public:
     virtual bool isPlugged() const = 0;
     // Arms the reader for one touch, matched against gallery (stored
     // template bytes, in order: the first match wins). Ends with identified().
-    virtual void identify(const QList<QByteArray>& gallery) = 0;
+    void identify(const QList<QByteArray>& gallery) { identify(FingerGallery::fromStored(gallery)); }
+    // The same against templates decoded once and kept between armings; the
+    // answer's index is an index into this gallery.
+    virtual void identify(const FingerGalleryPtr& gallery) = 0;
+    // Minutiae a touch must share with a stored print to match, where the
+    // program does the matching itself (0: the calibrated default).
+    virtual void setMatchThreshold(int paired) { Q_UNUSED(paired); }
     // Enrolls one finger over several touches: enrollProgress() per stage, then enrolled().
     virtual void enroll() = 0;
     // Captures the picture of one touch: captured() or failed().

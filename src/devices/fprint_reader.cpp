@@ -43,9 +43,10 @@ void FprintReader::post(std::function<void()> fn)
     QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
 }
 
-void FprintReader::identify(const QList<QByteArray>& gallery)
+void FprintReader::identify(const FingerGalleryPtr& gallery)
 {
     ++m_generation;
+    if (m_worker) m_worker->setLatest(m_generation);
     if (!isUsable()) {
         IdentifyResult r;
         r.error = QStringLiteral("fingerprint library unavailable");
@@ -62,6 +63,7 @@ void FprintReader::identify(const QList<QByteArray>& gallery)
 void FprintReader::enroll()
 {
     ++m_generation;
+    if (m_worker) m_worker->setLatest(m_generation);
     if (!isUsable()) {
         EnrollResult r;
         r.error = QStringLiteral("fingerprint library unavailable");
@@ -78,6 +80,7 @@ void FprintReader::enroll()
 void FprintReader::capture()
 {
     ++m_generation;
+    if (m_worker) m_worker->setLatest(m_generation);
     if (!isUsable()) {
         const quint64 gen = m_generation;
         post([this, gen] {
@@ -92,8 +95,14 @@ void FprintReader::capture()
 void FprintReader::cancel()
 {
     ++m_generation;
+    if (m_worker) m_worker->setLatest(m_generation);
     if (isUsable())
         m_worker->requestCancel();
+}
+
+void FprintReader::setMatchThreshold(int paired)
+{
+    if (m_worker) m_worker->setMatchThreshold(paired);
 }
 
 void FprintReader::setRescanInterval(int ms)

@@ -21,8 +21,13 @@ public:
     explicit FprintReader(QObject* parent = nullptr);
     ~FprintReader() override;
 
+    using FingerReader::identify;
     bool isPlugged() const override { return m_plugged; }
-    void identify(const QList<QByteArray>& gallery) override;
+    // An image reader's touch is matched by our own matcher against the
+    // gallery's minutiae, on every core; a reader that matches prints itself
+    // keeps libfprint's own identification.
+    void identify(const FingerGalleryPtr& gallery) override;
+    void setMatchThreshold(int paired) override;
     void enroll() override;
     void capture() override;
     void cancel() override;
@@ -35,6 +40,10 @@ public:
     // Checks that bytes are a stored print libfprint can read without
     // aborting the process. Safe on any thread.
     static bool isValidTemplate(const QByteArray& bytes, QString* why = nullptr);
+
+signals:
+    // The armed reader waits for a finger (what feeds a virtual reader waits for).
+    void awaitingFinger();
 
 private:
     friend class FprintWorker;

@@ -7,10 +7,13 @@
 
 #include <future>
 
+#include "devices/storedprint.h"
+
 // GLib's headers use "signals" as a field name; Qt makes it a keyword.
 #pragma push_macro("signals")
 #undef signals
 extern "C" {
+#include <fp-image-device.h>
 #include <fprint.h>
 }
 #pragma pop_macro("signals")
@@ -288,6 +291,10 @@ void FprintWorker::onFingerStatus()
 {
     if (!m_dev)
         return;
+    const bool needed = fp_device_get_finger_status(m_dev) & FP_FINGER_STATUS_NEEDED;
+    if (needed && !m_needed)
+        toUi([](FprintReader* r) { emit r->awaitingFinger(); });
+    m_needed = needed;
     const bool present = fp_device_get_finger_status(m_dev) & FP_FINGER_STATUS_PRESENT;
     if (present == m_present)
         return;
@@ -305,32 +312,13 @@ void FprintWorker::clearRequest(Request& r)
     r = Request();
 }
 
-void FprintWorker::requestIdentify(quint64 gen, const QList<QByteArray>& gallery)
+void FprintWorker::requestIdentify(quint64 gen, const FingerGalleryPtr& gallery)
 {
     invoke([this, gen, gallery] {
         clearRequest(m_pending);
-        Request r;
-        r.kind = Identify;
-        r.gen = gen;
-        r.prints = g_ptr_array_new_with_free_func(g_object_unref);
-        for (int i = 0; i < gallery.size(); ++i) {
-            QString why;
-            if (!FprintReader::isValidTemplate(gallery.at(i), &why)) {
-                qWarning() << "fingerprint reader: stored template" << i << "skipped:" << why;
-                continue;
-            }
-            GError* error = nullptr;
-            FpPrint* p = fp_print_deserialize(reinterpret_cast<const guchar*>(gallery.at(i).constData()),
-                                              gsize(gallery.at(i).size()), &error);
-            if (!p) {
-                qWarning() << "fingerprint reader: stored template" << i << "skipped:" << message(error);
-                g_clear_error(&error);
-                continue;
-            }
-            g_ptr_array_add(r.prints, p);
-            r.index.push_back(i);
-        }
-        m_pending = r;
+        m_pending.kind = Identify;
+        m_pending.gen = gen;
+        m_pending.gallery = gallery;
         kick();
     });
 }
@@ -377,18 +365,7 @@ void FprintWorker::kick()
     m_cancel = g_cancellable_new();
     switch (m_running.kind) {
     case Identify:
-        for (guint i = 0; i < m_running.prints->len;) {
-            // A print made by another kind of reader cannot be compared here.
-            if (!fp_print_compatible(FP_PRINT(g_ptr_array_index(m_running.prints, i)), m_dev)) {
-                qWarning() << "fingerprint reader: stored template" << m_running.index[i]
-                           << "skipped: made by another reader";
-                g_ptr_array_remove_index(m_running.prints, i);
-                m_running.index.erase(m_running.index.begin() + i);
-            } else {
-                ++i;
-            }
-        }
-        fp_device_identify(m_dev, m_running.prints, m_cancel, matchCb, this, nullptr, identifyDone, this);
+        startIdentify();
         break;
     case Enroll: {
         FpPrint* templ = fp_print_new(m_dev);
@@ -402,6 +379,99 @@ void FprintWorker::kick()
     case None:
         break;
     }
+}
+
+// An image reader only scans here: its minutiae are matched by our matcher
+// once the touch is in. Any other reader matches the prints it understands.
+void FprintWorker::startIdentify()
+{
+    Request& r = m_running;
+    r.prints = g_ptr_array_new_with_free_func(g_object_unref);
+    const int n = r.gallery ? r.gallery->size() : 0;
+    const bool report = r.gallery && m_reportedGallery.lock() != r.gallery;
+    m_reportedGallery = r.gallery;
+    r.ours = FP_IS_IMAGE_DEVICE(m_dev);
+    if (r.ours) {
+        if (report) {
+            const std::string driver = fp_device_get_driver(m_dev);
+            int skipped = 0;
+            for (int i = 0; i < n; ++i) {
+                const FingerGallery::Entry& e = r.gallery->at(i);
+                if (e.kind() != FingerGallery::Entry::Minutiae || e.driver() != driver) ++skipped;
+            }
+            if (skipped)
+                qWarning() << "fingerprint reader:" << skipped << "of" << n
+                           << "stored templates skipped: not minutiae of this kind of reader";
+        }
+        fp_device_identify(m_dev, r.prints, m_cancel, matchCb, this, nullptr, identifyDone, this);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const FingerGallery::Entry& e = r.gallery->at(i);
+        QString why;
+        if (e.kind() == FingerGallery::Entry::Unusable)
+            why = e.problem();
+        else if (e.kind() == FingerGallery::Entry::Minutiae)
+            why = QStringLiteral("made by an image reader");
+        else
+            FprintReader::isValidTemplate(e.bytes(), &why);
+        if (!why.isEmpty()) {
+            if (report) qWarning() << "fingerprint reader: stored template" << i << "skipped:" << why;
+            continue;
+        }
+        GError* error = nullptr;
+        FpPrint* p = fp_print_deserialize(reinterpret_cast<const guchar*>(e.bytes().constData()),
+                                          gsize(e.bytes().size()), &error);
+        if (!p) {
+            if (report) qWarning() << "fingerprint reader: stored template" << i << "skipped:" << message(error);
+            g_clear_error(&error);
+            continue;
+        }
+        // A print made by another kind of reader cannot be compared here.
+        if (!fp_print_compatible(p, m_dev)) {
+            if (report) qWarning() << "fingerprint reader: stored template" << i << "skipped: made by another reader";
+            g_object_unref(p);
+            continue;
+        }
+        g_ptr_array_add(r.prints, p);
+        r.index.push_back(i);
+    }
+    fp_device_identify(m_dev, r.prints, m_cancel, matchCb, this, nullptr, identifyDone, this);
+}
+
+IdentifyResult FprintWorker::matchOurs(FpPrint* scanned)
+{
+    IdentifyResult r;
+    guchar* data = nullptr;
+    gsize len = 0;
+    GError* error = nullptr;
+    StoredPrint::Print probe;
+    std::string why;
+    if (!fp_print_serialize(scanned, &data, &len, &error) ||
+        !StoredPrint::parse(reinterpret_cast<const char*>(data), len, probe, &why) ||
+        probe.type != StoredPrint::Type::Minutiae || probe.samples.size() != 1) {
+        r.outcome = IdentifyResult::Failed;
+        r.error = QStringLiteral("the scanned print cannot be read: ") +
+                  (error ? message(error) : QString::fromStdString(why));
+        g_free(data);
+        g_clear_error(&error);
+        return r;
+    }
+    g_free(data);
+    // Too few minutiae to tell anyone apart: the touch is asked for again.
+    if (int(probe.samples.front().size()) < Matcher::kMinProbeMinutiae) {
+        r.outcome = IdentifyResult::PoorScan;
+        return r;
+    }
+    const Matcher::Probe indexed(probe.samples.front());
+    const int threshold = m_threshold > 0 ? int(m_threshold) : Matcher::kDefaultThreshold;
+    const quint64 gen = m_running.gen;
+    const int found = m_running.gallery ? m_running.gallery->firstMatch(indexed, probe.driver, threshold, 0,
+                                                                         [this, gen] { return m_latest != gen; })
+                                        : -1;
+    r.outcome = found >= 0 ? IdentifyResult::Match : IdentifyResult::NoMatch;
+    r.index = found;
+    return r;
 }
 
 void FprintWorker::finishRunning()
@@ -449,6 +519,9 @@ void FprintWorker::onMatch(FpPrint* match, FpPrint* print, void* err)
     IdentifyResult r;
     if (error) {
         r.outcome = IdentifyResult::PoorScan;
+    } else if (m_running.ours) {
+        r = print ? matchOurs(print) : IdentifyResult();
+        if (!print) r.error = QStringLiteral("the reader gave no scan");
     } else if (match) {
         guint idx = 0;
         if (g_ptr_array_find(m_running.prints, match, &idx)) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "devices/fingergallery.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -15,6 +17,7 @@ typedef struct _GCancellable GCancellable;
 typedef struct _GPtrArray GPtrArray;
 
 class FprintReader;
+struct IdentifyResult;
 
 // The thread that owns GLib's default main context and makes every libfprint
 // call. Requests come in through run-on-worker calls; everything below the
@@ -26,18 +29,23 @@ public:
 
     bool usable() const { return m_usable; }
 
-    void requestIdentify(quint64 gen, const QList<QByteArray>& gallery);
+    void requestIdentify(quint64 gen, const FingerGalleryPtr& gallery);
     void requestEnroll(quint64 gen);
     void requestCapture(quint64 gen);
     void requestCancel();
     void setRescanInterval(int ms);
+    void setMatchThreshold(int paired) { m_threshold = paired; }
+    // The caller's latest operation: a search for an older one stops early.
+    void setLatest(quint64 gen) { m_latest = gen; }
 
     // Worker-thread callbacks (called from C trampolines).
     enum Kind { None, Identify, Enroll, Capture };
     struct Request {
         Kind kind = None;
         quint64 gen = 0;
-        GPtrArray* prints = nullptr;   // identify: the usable gallery entries
+        FingerGalleryPtr gallery;      // identify: what the caller armed with
+        bool ours = false;             // identify: libfprint scans, our matcher matches
+        GPtrArray* prints = nullptr;   // identify: what libfprint matches (none when ours)
         std::vector<int> index;        // position of each in the caller's gallery
     };
     void onMatch(FpPrint* match, FpPrint* print, void* error);
@@ -63,6 +71,8 @@ private:
     bool handleHot(void* error);
     void clearRequest(Request& r);
     void toUi(std::function<void(FprintReader*)> fn);
+    void startIdentify();
+    IdentifyResult matchOurs(FpPrint* scanned);
 
     FprintReader* m_ui;
     std::thread m_thread;
@@ -73,6 +83,7 @@ private:
     FpDevice* m_dev = nullptr;
     bool m_open = false;
     bool m_present = false;
+    bool m_needed = false;
     bool m_hot = false;
     bool m_reported = false;
     QString m_serial;
@@ -82,4 +93,7 @@ private:
     unsigned m_rescanSource = 0;
     unsigned m_coolSource = 0;
     int m_rescanMs = 3000;
+    std::atomic<int> m_threshold{0};
+    std::atomic<quint64> m_latest{0};
+    std::weak_ptr<const FingerGallery> m_reportedGallery;   // whose skipped entries were last logged
 };

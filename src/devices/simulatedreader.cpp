@@ -52,7 +52,7 @@ void SimulatedReader::arm(Mode mode)
     m_enrollIdentity.clear();
 }
 
-void SimulatedReader::identify(const QList<QByteArray>& gallery)
+void SimulatedReader::identify(const FingerGalleryPtr& gallery)
 {
     arm(Identifying);
     m_gallery = gallery;
@@ -71,7 +71,7 @@ void SimulatedReader::capture()
 void SimulatedReader::cancel()
 {
     arm(Idle);
-    m_gallery.clear();
+    m_gallery.reset();
 }
 
 void SimulatedReader::touch(const QString& identity)
@@ -87,19 +87,21 @@ void SimulatedReader::touch(const QString& identity)
         r.outcome = IdentifyResult::NoMatch;
         r.picture = pictureFor(identity);
         const QByteArray mine = templateFor(identity);
-        for (int i = 0; i < m_gallery.size(); ++i) {
-            if (!m_gallery.at(i).startsWith(kPrefix)) {
+        const int n = m_gallery ? m_gallery->size() : 0;
+        for (int i = 0; i < n; ++i) {
+            const FingerGallery::Entry& e = m_gallery->at(i);
+            if (e.kind() != FingerGallery::Entry::Opaque || !e.bytes().startsWith(kPrefix)) {
                 qWarning() << "simulated reader: gallery entry" << i << "is not a template, skipped";
                 continue;
             }
-            if (m_gallery.at(i) == mine) {
+            if (e.bytes() == mine) {
                 r.outcome = IdentifyResult::Match;
                 r.index = i;
                 break;
             }
         }
         m_mode = Idle;
-        m_gallery.clear();
+        m_gallery.reset();
         post([this, r] { emit identified(r); });
         break;
     }
@@ -138,7 +140,7 @@ void SimulatedReader::touchPoor()
         IdentifyResult r;
         r.outcome = IdentifyResult::PoorScan;
         m_mode = Idle;
-        m_gallery.clear();
+        m_gallery.reset();
         post([this, r] { emit identified(r); });
     }
     // Enrollment and capture wait for a better touch.
@@ -160,6 +162,6 @@ void SimulatedReader::unplug()
     m_plugged = false;
     // Whatever was armed ends with the device; the caller arms again after plugged().
     arm(Idle);
-    m_gallery.clear();
+    m_gallery.reset();
     post([this] { emit unplugged(serial()); });
 }

@@ -14,8 +14,9 @@ public:
     static QByteArray templateFor(const QString& identity);
     static QString serial();
 
+    using FingerReader::identify;
     bool isPlugged() const override { return m_plugged; }
-    void identify(const QList<QByteArray>& gallery) override;
+    void identify(const FingerGalleryPtr& gallery) override;
     void enroll() override;
     void capture() override;
     void cancel() override;
@@ -42,7 +43,7 @@ private:
     bool m_plugged = true;
     Mode m_mode = Idle;
     quint64 m_generation = 0;   // bumped by cancel/re-arm: drops answers still queued
-    QList<QByteArray> m_gallery;
+    FingerGalleryPtr m_gallery;
     int m_stages = 4;
     int m_stage = 0;
     QString m_enrollIdentity;

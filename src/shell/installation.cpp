@@ -38,6 +38,7 @@ Installation Installation::load(const QString& path)
     i.settingsDir = folder(base, s.value(QStringLiteral("Paths/SettingsDir")).toString());
     i.reader = s.value(QStringLiteral("Devices/Reader"), QStringLiteral("simulated")).toString().toLower();
     i.camera = s.value(QStringLiteral("Devices/Camera"), QStringLiteral("testpattern")).toString().toLower();
+    i.matchThreshold = qMax(0, s.value(QStringLiteral("Devices/MatchThreshold"), 0).toInt());
     if (i.scrambleKey.isEmpty())
         throw AppError(QStringLiteral("Installation settings %1 give no scramble key.").arg(path));
     if (i.engine != QStringLiteral("sqlite") && i.engine != QStringLiteral("sqlserver"))

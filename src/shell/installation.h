@@ -20,6 +20,7 @@ struct Installation {
     QString settingsDir;         // a private settings scope (the demo's); empty = the user's
     QString reader;              // "simulated" or "libfprint"
     QString camera;              // "testpattern" or "qt"
+    int matchThreshold = 0;      // minutiae a touch must share with a print; 0: the calibrated default
 
     bool embedded() const { return engine == QStringLiteral("sqlite"); }
 
