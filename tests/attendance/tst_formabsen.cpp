@@ -400,7 +400,8 @@ void tst_formabsen::clockWithoutQueries()
     // Pin the server on: the station advances its own reading.
     ServerClock::pin(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
     QTRY_COMPARE_WITH_TIMEOUT(s.text("lblJAM"), QStringLiteral("08:00:00"), 3000);
-    QTest::qWait(600);
+    auto* timer3 = s.w->findChild<QTimer*>(QStringLiteral("Timer3"));
+    for (int i = 0; i < 10; ++i) QMetaObject::invokeMethod(timer3, "timeout");
     QCOMPARE(statementCount(), before);
     // A touch reads the server again.
     QVERIFY(s.touch(QStringLiteral("1010003:1")));
@@ -410,23 +411,36 @@ void tst_formabsen::clockWithoutQueries()
 void tst_formabsen::displayClearing()
 {
     Station s;
+    // The display timers are driven tick by tick (500 ms each in use).
+    auto* timer1 = s.w->findChild<QTimer*>(QStringLiteral("Timer1"));
+    auto* timer2 = s.w->findChild<QTimer*>(QStringLiteral("Timer2"));
+    QCOMPARE(timer1->interval(), 500);
+    QCOMPARE(timer2->interval(), 500);
+    timer1->stop();
+    timer2->stop();
+    auto tick = [](QTimer* t, int n) {
+        for (int i = 0; i < n; ++i) QMetaObject::invokeMethod(t, "timeout");
+    };
     QVERIFY(s.touch(QStringLiteral("1010001:1")));
-    QTest::qWait(2000);
+    tick(timer1, 4);
+    // A second touch gets its own full time on screen: 7 ticks, 3.5 s.
     QVERIFY(s.touch(QStringLiteral("1010003:1")));
-    QElapsedTimer since;
-    since.start();
+    tick(timer1, formABSEN::kShowTicks - 1);
     QVERIFY(!s.text("lblUSER").isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(s.text("lblUSER").isEmpty(), 5000);
-    const qint64 shown = since.elapsed();
-    QVERIFY2(shown >= 2900 && shown <= 4000, qPrintable(QString::number(shown)));
+    QVERIFY(!s.label("Picture1")->pixmap().isNull());
+    tick(timer1, 1);
+    QCOMPARE(s.text("lblUSER"), QString());
     QVERIFY(s.label("Image1")->pixmap().isNull());
     QVERIFY(s.label("Picture1")->pixmap().isNull());
 
+    // A refused finger: the failure line stays 3 ticks (1.5 s), then the prompt returns.
     QVERIFY(s.touch(QStringLiteral("5555555:1")));
-    since.restart();
-    QTRY_VERIFY_WITH_TIMEOUT(s.label("Label1")->isVisible(), 3000);
-    const qint64 failShown = since.elapsed();
-    QVERIFY2(failShown >= 900 && failShown <= 2000, qPrintable(QString::number(failShown)));
+    QCOMPARE(s.text("Label3"), QStringLiteral("FINGER GAGAL.. !!!"));
+    tick(timer2, formABSEN::kFailTicks - 1);
+    QVERIFY(s.label("Label1")->isHidden());
+    QCOMPARE(s.text("Label3"), QStringLiteral("FINGER GAGAL.. !!!"));
+    tick(timer2, 1);
+    QVERIFY(!s.label("Label1")->isHidden());
     QCOMPARE(s.text("Label3"), QString());
 }
 
