@@ -3,6 +3,7 @@
 #include "data/apperror.h"
 #include "data/demodb.h"
 #include "data/ping.h"
+#include "data/serverclock.h"
 #include "data/sql.h"
 #include "shell/globals.h"
 #include "shell/installation.h"
@@ -44,6 +45,14 @@ void writeDemoInstallation(const QString& file)
     i.reader = QStringLiteral("simulated");
     i.camera = QStringLiteral("testpattern");
     i.save(file);
+}
+
+void resetProgramState()
+{
+    resetGlobals();
+    ServerClock::unpin();
+    Ping::setOverride({});
+    MsgBox::setScripted(false);
 }
 
 void applyInstallation(const QString& installFile)
