@@ -118,7 +118,10 @@ int runProgram(int argc, char** argv)
                                         QStringLiteral("Quit once the main window is shown; print the statements sent."));
     cli.addOption(installOpt);
     cli.addOption(demoOpt);
+    const QCommandLineOption setupOpt(QStringLiteral("setup"),
+                                      QStringLiteral("Open the setup window before connecting."));
     cli.addOption(measureOpt);
+    cli.addOption(setupOpt);
     cli.process(app);
 
     try {
@@ -136,7 +139,7 @@ int runProgram(int argc, char** argv)
     }
     wireDevices();
     registerWindows();
-    if (!Main()) return 0;
+    if (!Main(cli.isSet(setupOpt))) return 0;
     if (cli.isSet(measureOpt)) {
         QTimer::singleShot(0, &app, [] {
             std::printf("statements=%lld\n", statementCount());

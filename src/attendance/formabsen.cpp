@@ -41,11 +41,16 @@ protected:
         QPainter p(this);
         p.setPen(palette().color(QPalette::WindowText));
         const QString t = text();
-        const QFontMetrics fm = fontMetrics();
         const QRect r = contentsRect();
         QStringList lines{t};
         const qsizetype id = t.lastIndexOf(QStringLiteral(" (ID : "));
-        if (fm.horizontalAdvance(t) > r.width() && id > 0) lines = {t.left(id), t.mid(id + 1)};
+        if (QFontMetrics(font()).horizontalAdvance(t) > r.width() && id > 0) lines = {t.left(id), t.mid(id + 1)};
+        // A long name gets a smaller letter before it gets cut.
+        QFont f = font();
+        while (f.pointSize() > 9 && QFontMetrics(f).horizontalAdvance(lines.first()) > r.width())
+            f.setPointSize(f.pointSize() - 1);
+        p.setFont(f);
+        const QFontMetrics fm(f);
         const int lineHeight = fm.lineSpacing();
         int y = r.top() + (r.height() - lineHeight * int(lines.size())) / 2;
         for (const QString& line : std::as_const(lines)) {
