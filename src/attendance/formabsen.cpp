@@ -3,7 +3,7 @@
 #include "data/apperror.h"
 #include "data/utility.h"
 #include "devices/imagefiles.h"
-#include "devices/readerpanel.h"
+#include "app/readerpanel.h"
 #include "devices/simulatedreader.h"
 #include "shell/globals.h"
 #include "shell/installation.h"
@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -27,6 +28,38 @@ const QString kPlaceFinger = QStringLiteral("Letakan Jari Anda pada FingerPrint"
 const QString kProcessing = QStringLiteral("Sidik Jari di-Process");
 const QString kFingerFailed = QStringLiteral("FINGER GAGAL.. !!!");
 const QString kReaderHot = QStringLiteral("FingerPrint Terlalu Panas, Tunggu Sebentar ...");
+
+// The greeting on at most two lines; a line too long for one breaks before
+// "(ID : ...)", never inside it. Its text stays exactly the greeting.
+class GreetingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        const QString t = text();
+        const QRect r = contentsRect();
+        QStringList lines{t};
+        const qsizetype id = t.lastIndexOf(QStringLiteral(" (ID : "));
+        if (QFontMetrics(font()).horizontalAdvance(t) > r.width() && id > 0) lines = {t.left(id), t.mid(id + 1)};
+        // A long name gets a smaller letter before it gets cut.
+        QFont f = font();
+        while (f.pointSize() > 9 && QFontMetrics(f).horizontalAdvance(lines.first()) > r.width())
+            f.setPointSize(f.pointSize() - 1);
+        p.setFont(f);
+        const QFontMetrics fm(f);
+        const int lineHeight = fm.lineSpacing();
+        int y = r.top() + (r.height() - lineHeight * int(lines.size())) / 2;
+        for (const QString& line : std::as_const(lines)) {
+            p.drawText(QRect(r.left(), y, r.width(), lineHeight), Qt::AlignCenter,
+                       fm.elidedText(line, Qt::ElideRight, r.width()));
+            y += lineHeight;
+        }
+    }
+};
 
 void setColour(QLabel* l, const QColor& c)
 {
@@ -66,13 +99,11 @@ formABSEN::formABSEN(QWidget* parent, FingerReader* reader) : QWidget(parent)
         cmdDAFTAR->hide();
         bREADY = true;
     } catch (const AppError& e) {
-        MsgBox::show(e.description(), QStringLiteral("Informasi"), MsgBox::Information, MsgBox::OkOnly,
-                     MsgBox::None, this);
+        MsgBox::show(this, e.description(), QStringLiteral("Informasi"), MsgBox::Information, MsgBox::OkOnly,
+                     MsgBox::None);
     }
-    if (bREADY) {
+    if (bREADY)
         arm();
-        fillReaderPanel();
-    }
     Timer3_Timer();
     placeCentred(this);
 }
@@ -94,7 +125,8 @@ void formABSEN::buildControls()
     lblJAM = label("lblJAM", QStringLiteral("Label4"));
     Picture1 = label("Picture1");
     Image1 = label("Image1");
-    lblUSER = label("lblUSER");
+    lblUSER = new GreetingLabel(this);
+    lblUSER->setObjectName(QStringLiteral("lblUSER"));
     Label1 = label("Label1");
     Label2 = label("Label2");
     Label3 = label("Label3", QStringLiteral("Event"));
@@ -108,22 +140,34 @@ void formABSEN::buildControls()
     QFont head = lblCABANG->font();
     head.setPointSize(14);
     head.setBold(true);
-    lblCABANG->setFont(head);
-    lblUSER->setFont(head);
-    lblUSER->setWordWrap(true);
-    // Room for a long name on two lines, so the window need not grow under a touch.
-    lblUSER->setMinimumHeight(2 * QFontMetrics(head).lineSpacing() + 4);
-    Label1->setFont(head);
-    Label3->setFont(head);
+    for (QLabel* l : {lblCABANG, lblUSER, Label1, Label3}) l->setFont(head);
     Picture1->setFixedSize(160, 200);
     Image1->setFixedSize(160, 200);
     for (QLabel* box : {Picture1, Image1}) box->setFrameShape(QFrame::Box);
 
+    // Every row keeps its height whatever it shows, and text never widens
+    // the window: a touch changes what is written, not where.
+    auto fixRow = [](QWidget* w, int lines) {
+        QSizePolicy p(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+        w->setFixedHeight(lines * w->fontMetrics().lineSpacing() + 6);
+    };
+    for (QLabel* l : {lblCABANG, lblJAM, Label1, Label2, Label3}) fixRow(l, 1);
+    fixRow(lblUSER, 2);
+    QSizePolicy keep = cmdDAFTAR->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    cmdDAFTAR->setSizePolicy(keep);
+    setMinimumWidth(480);
+
     auto* grid = new QGridLayout(this);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+    grid->setColumnMinimumWidth(0, 230);
+    grid->setColumnMinimumWidth(1, 230);
     grid->addWidget(lblCABANG, 0, 0, 1, 2);
     grid->addWidget(lblJAM, 1, 0, 1, 2);
-    grid->addWidget(Picture1, 2, 0);
-    grid->addWidget(Image1, 2, 1);
+    grid->addWidget(Picture1, 2, 0, Qt::AlignCenter);
+    grid->addWidget(Image1, 2, 1, Qt::AlignCenter);
     grid->addWidget(lblUSER, 3, 0, 1, 2);
     grid->addWidget(Label1, 4, 0, 1, 2);
     grid->addWidget(Label3, 5, 0, 1, 2);
@@ -146,10 +190,11 @@ void formABSEN::buildControls()
 void formABSEN::setUpReader(FingerReader* given)
 {
     dev = given;
-    if (!dev) dev = createFingerReader(Installation::current().reader, this);
     if (!dev)
         throw AppError(QStringLiteral("No fingerprint reader of kind \"%1\" in this program.")
                            .arg(Installation::current().reader));
+    if (!dev->parent())
+        dev->setParent(this);
     connect(dev, &FingerReader::plugged, this, [this](const QString&) {
         Label1->setText(kPlaceFinger);
         arm();
@@ -174,12 +219,12 @@ void formABSEN::setUpReader(FingerReader* given)
     });
     connect(dev, &FingerReader::identified, this, &formABSEN::onIdentified);
     Label1->setText(dev->isPlugged() ? kPlaceFinger : kNoReader);
+}
 
-    if (Installation::current().reader == QStringLiteral("simulated"))
-        if (auto* sim = qobject_cast<SimulatedReader*>(dev)) {
-            m_panel = new ReaderPanel(sim, this);
-            layout()->addWidget(m_panel);
-        }
+void formABSEN::addDevicePanel(QWidget* panel)
+{
+    panel->setParent(this);
+    layout()->addWidget(panel);
 }
 
 // Arms the reader for the next touch against the database as it is now.
@@ -198,6 +243,7 @@ void formABSEN::arm()
         qWarning().noquote() << "attendance: cannot read the enrolled fingers:" << e.description();
     }
     dev->identify(m_gallery.templates);
+    emit armed();
 }
 
 void formABSEN::onIdentified(const IdentifyResult& r)
@@ -285,7 +331,13 @@ void formABSEN::clearPICT()
 void formABSEN::showFace(const QByteArray& bytes)
 {
     if (bytes.isEmpty()) return;
-    const QString path = sPICTDIR + m_employee.nip + QStringLiteral(".jpg");
+    QString path;
+    try {
+        path = pictureFilePath(sPICTDIR, m_employee.nip + QStringLiteral(".jpg"));
+    } catch (const AppError& e) {
+        qWarning().noquote() << "attendance:" << e.description();
+        return;
+    }
     if (!showSTOREDIMAGE(bytes, path, nullptr)) {
         qWarning().noquote() << "attendance: cannot write" << path;
         return;
@@ -309,7 +361,11 @@ void formABSEN::cmdDAFTAR_Click()
 {
     mdiUTAMA* main = mdiUTAMA::instance();
     QWidget* w = main ? main->window(QStringLiteral("formKARYAWAN")) : nullptr;
-    if (!w) return;
+    if (!w) {
+        MsgBox::show(this, QStringLiteral("Modul DATA KARYAWAN belum tersedia pada program ini."),
+                     QStringLiteral("Informasi"), MsgBox::Information);
+        return;
+    }
     setEnabled(false);
     connect(w, &QObject::destroyed, this, [this] { setEnabled(true); });
     w->setWindowModality(Qt::ApplicationModal);
@@ -343,22 +399,6 @@ void formABSEN::Timer3_Timer()
 {
     const QDateTime now = m_clock.serverNow();
     lblJAM->setText(now.isValid() ? localTime(now).toString(QStringLiteral("HH:mm:ss")) : QString());
-}
-
-void formABSEN::fillReaderPanel()
-{
-    if (!m_panel) return;
-    QList<QPair<QString, QString>> fingers;
-    const QByteArray prefix = SimulatedReader::templateFor({});
-    for (int i = 0; i < m_gallery.templates.size(); ++i) {
-        const QByteArray& t = m_gallery.templates.at(i);
-        if (!t.startsWith(prefix)) continue;
-        const QString identity = QString::fromLatin1(t.mid(prefix.size()));
-        const EmployeeRow& e = m_gallery.employeeOf(i);
-        fingers << qMakePair(identity, QStringLiteral("%1 (%2) jari %3")
-                                           .arg(e.nama.trimmed(), e.nip, identity.section(u':', -1)));
-    }
-    m_panel->setIdentities(fingers);
 }
 
 void formABSEN::closeEvent(QCloseEvent* e)

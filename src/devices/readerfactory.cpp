@@ -1,0 +1,20 @@
+#include "devices/backends.h"
+#include "devices/simulatedreader.h"
+#include "shell/installation.h"
+#ifdef HAVE_LIBFPRINT
+#include "devices/fprint_reader.h"
+#endif
+
+FingerReader* createFingerReader(const QString& kind, QObject* parent)
+{
+    if (kind == QLatin1String("simulated"))
+        return new SimulatedReader(parent);
+#ifdef HAVE_LIBFPRINT
+    if (kind == QLatin1String("libfprint")) {
+        auto* reader = new FprintReader(parent);
+        reader->setMatchThreshold(Installation::current().matchThreshold);
+        return reader;
+    }
+#endif
+    return nullptr;
+}
