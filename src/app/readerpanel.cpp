@@ -80,8 +80,8 @@ void ReaderPanel::showGallery(const Gallery& gallery)
 {
     QList<QPair<QString, QString>> fingers;
     const QByteArray prefix = SimulatedReader::templateFor({});
-    for (int i = 0; i < gallery.templates.size(); ++i) {
-        const QByteArray& t = gallery.templates.at(i);
+    for (int i = 0; i < gallery.size(); ++i) {
+        const QByteArray& t = gallery.prints->at(i).bytes();
         if (!t.startsWith(prefix)) continue;
         const QString identity = QString::fromLatin1(t.mid(prefix.size()));
         const EmployeeRow& e = gallery.employeeOf(i);

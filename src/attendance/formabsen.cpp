@@ -97,13 +97,22 @@ formABSEN::formABSEN(QWidget* parent, FingerReader* reader) : QWidget(parent)
     try {
         setUpReader(reader);
         cmdDAFTAR->hide();
+        m_refresh = new GalleryRefresher(cnUSER, gKODECAB, this);
+        connect(m_refresh, &GalleryRefresher::refreshed, this, &formABSEN::onGalleryRefreshed);
         bREADY = true;
     } catch (const AppError& e) {
         MsgBox::show(this, e.description(), QStringLiteral("Informasi"), MsgBox::Information, MsgBox::OkOnly,
                      MsgBox::None);
     }
-    if (bREADY)
+    if (bREADY) {
+        // The clock is shown at once; the gallery follows off this thread.
+        try {
+            m_clock.sync(getSERVERDATE());
+        } catch (const AppError& e) {
+            qWarning().noquote() << "attendance: cannot read the server clock:" << e.description();
+        }
         arm();
+    }
     Timer3_Timer();
     placeCentred(this);
 }
@@ -227,23 +236,42 @@ void formABSEN::addDevicePanel(QWidget* panel)
     layout()->addWidget(panel);
 }
 
-// Arms the reader for the next touch against the database as it is now.
+const Gallery& formABSEN::gallery() const
+{
+    static const Gallery none;
+    return m_gallery ? *m_gallery : none;
+}
+
+// Arms the reader for the next touch with the newest gallery, and has the
+// gallery brought up to date off this thread for the touch after.
 void formABSEN::arm()
 {
+    if (m_refresh) m_refresh->request();
+    armNow();
+}
+
+void formABSEN::armNow()
+{
     tmrREARM->start();
-    if (!bREADY || !dev || !dev->isPlugged() || m_hot) return;
-    try {
-        m_gallery = readGALLERY();
-        if (m_gallery.serverClock.isValid())
-            m_clock.sync(m_gallery.serverClock);
-        else if (m_clock.age() < 0 || m_clock.age() >= kRearmMs)
+    if (!bREADY || !dev || !dev->isPlugged() || m_hot || !m_refresh->current()) return;
+    if (m_clock.age() < 0 || m_clock.age() >= kRearmMs) {
+        try {
             m_clock.sync(getSERVERDATE());
-    } catch (const AppError& e) {
-        // The last gallery stays in use; the next arming tries again.
-        qWarning().noquote() << "attendance: cannot read the enrolled fingers:" << e.description();
+        } catch (const AppError& e) {
+            qWarning().noquote() << "attendance: cannot read the server clock:" << e.description();
+        }
     }
-    dev->identify(m_gallery.templates);
+    m_gallery = m_refresh->current();
+    dev->identify(m_gallery->prints);
     emit armed();
+}
+
+// A new gallery is swapped in between touches: at once while nobody touches
+// the reader, else when the touch has been answered.
+void formABSEN::onGalleryRefreshed(bool changed)
+{
+    if (m_refresh->serverClock().isValid()) m_clock.sync(m_refresh->serverClock());
+    if (!m_gallery || (changed && !m_touching)) armNow();
 }
 
 void formABSEN::onIdentified(const IdentifyResult& r)
@@ -286,8 +314,8 @@ void formABSEN::identifyFINGER(const IdentifyResult& r)
         const QDateTime server = getSERVERDATE();
         m_clock.sync(server);
         const QString greeting = greetingFor(localTime(server).time());
-        if (r.outcome == IdentifyResult::Match && r.index >= 0 && r.index < m_gallery.templates.size()) {
-            m_employee = m_gallery.employeeOf(r.index);
+        if (r.outcome == IdentifyResult::Match && m_gallery && r.index >= 0 && r.index < m_gallery->size()) {
+            m_employee = m_gallery->employeeOf(r.index);
             bKARYAWAN2 = m_employee.karyawan2;
             bALLOWED = !isExpiredTemporary(m_employee.nip, server.date());
         }

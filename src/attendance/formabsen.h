@@ -1,5 +1,6 @@
 #pragma once
 #include "attendance/attendancerules.h"
+#include "attendance/galleryrefresh.h"
 #include "attendance/identification.h"
 #include "attendance/stationclock.h"
 #include "devices/fingerreader.h"
@@ -22,7 +23,10 @@ public:
 
     FingerReader* reader() const { return dev; }
     bool isReady() const { return bREADY; }
-    const Gallery& gallery() const { return m_gallery; }
+    // The gallery the reader is armed with (empty until the first one is read).
+    const Gallery& gallery() const;
+    // Keeps the gallery fresh off this window's thread (null when not ready).
+    GalleryRefresher* galleryRefresher() const { return m_refresh; }
     QString pictureFolder() const { return sPICTDIR; }
 
     // Empties the face photo.
@@ -47,6 +51,8 @@ private:
     void buildControls();
     void setUpReader(FingerReader* given);
     void arm();
+    void armNow();
+    void onGalleryRefreshed(bool changed);
     void onIdentified(const IdentifyResult& r);
     void identifyFINGER(const IdentifyResult& r);
     void showFailure(const QString& text, int holdTicks);
@@ -83,6 +89,7 @@ private:
     int m_failClearAt = kFailTicks;
     QString sPICTDIR;
     EmployeeRow m_employee;
-    Gallery m_gallery;
+    GalleryRefresher* m_refresh = nullptr;
+    GalleryPtr m_gallery;   // what the reader is armed with: answers are read against it
     StationClock m_clock;
 };

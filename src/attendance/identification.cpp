@@ -1,23 +1,12 @@
 #include "attendance/identification.h"
 
-#include "data/dialect.h"
 #include "data/sql.h"
 #include "data/utility.h"
 #include "devices/fingerreader.h"
 #include "shell/globals.h"
 
 #include <QDebug>
-#include <QSet>
 #include <QSqlQuery>
-
-namespace {
-enum Column { Source, Nip, Nama, Userid, Userid2, Dept, Finger1, Finger2, Aotagih1, Aotagih2, Aotagih3, Cabang, Clock };
-
-QString text(const QSqlQuery& q, int column)
-{
-    return q.value(column).toString();
-}
-} // namespace
 
 bool isTemplateText(const QString& text)
 {
@@ -27,54 +16,44 @@ bool isTemplateText(const QString& text)
     return true;
 }
 
-Gallery readGALLERY()
+// Decoded only when its row is new or changed, so each damaged value is
+// reported once, not at every refresh.
+FingerGallery::EntryPtr decodeStoredFinger(const QString& stored, const QString& nip, int finger, int* skipped)
 {
-    const QString columns = QStringLiteral("NIP, NAMAKARYAWAN, USERID, USERID2, DEPT, FINGER1, FINGER2, AOTAGIH1, "
-                                           "AOTAGIH2, AOTAGIH3, CABANG, %1 AS TGLSERVER")
-                                .arg(Dialect::serverClockExpression(cnUSER.engine()));
-    QSqlQuery q = runQuery(
-        cnUSER,
-        QStringLiteral("SELECT 1 AS SRC, %1 FROM DATAKARYAWAN2 WHERE aktif = '0' "
-                       "UNION ALL SELECT 2 AS SRC, %1 FROM DATAKARYAWAN WHERE CABANG = ? AND aktif = '0' "
-                       "ORDER BY SRC, NIP")
-            .arg(columns),
-        {gKODECAB});
+    const QString text = stored.trimmed();
+    if (text.isEmpty()) return {};
+    // One damaged template must not hide the employees after it.
+    if (!isTemplateText(text)) {
+        qWarning().noquote() << "attendance: stored template of" << nip << "finger" << finger
+                             << "is not template text, skipped";
+        if (skipped) ++*skipped;
+        return {};
+    }
+    FingerGallery::EntryPtr e = FingerGallery::Entry::decode(decodeFINGER(text));
+    if (e->kind() == FingerGallery::Entry::Unusable) {
+        qWarning().noquote() << "attendance: stored template of" << nip << "finger" << finger
+                             << "skipped:" << e->problem();
+        if (skipped) ++*skipped;
+        return {};
+    }
+    return e;
+}
+
+Gallery Gallery::of(QList<GalleryRow> rows)
+{
     Gallery g;
-    while (q.next()) {
-        if (!g.serverClock.isValid()) g.serverClock = toDateTimeValue(q.value(Clock));
-        EmployeeRow e;
-        e.karyawan2 = q.value(Source).toInt() == 1;
-        e.nip = text(q, Nip);
-        e.nama = text(q, Nama);
-        e.userid = text(q, Userid);
-        e.userid2 = text(q, Userid2);
-        e.dept = text(q, Dept);
-        e.aotagih1 = text(q, Aotagih1);
-        e.aotagih2 = text(q, Aotagih2);
-        e.aotagih3 = text(q, Aotagih3);
-        e.cabang = text(q, Cabang);
-        bool enrolled = false;
-        for (const int finger : {Finger1, Finger2}) {
-            const QString stored = text(q, finger).trimmed();
-            if (stored.isEmpty()) continue;
-            // One damaged template must not hide the employees after it.
-            if (!isTemplateText(stored)) {
-                // Logged once per stored value, not at every re-read.
-                static QSet<QString> logged;
-                const QString which = e.nip + (finger == Finger1 ? QStringLiteral(" finger 1") : QStringLiteral(" finger 2"));
-                if (!logged.contains(which + stored)) {
-                    logged.insert(which + stored);
-                    qWarning().noquote() << "attendance: stored template of" << which << "is not template text, skipped";
-                }
-                ++g.skipped;
-                continue;
-            }
-            if (!enrolled) g.employees << e;
-            enrolled = true;
-            g.templates << decodeFINGER(stored);
-            g.owner << int(g.employees.size() - 1);
+    g.rows = std::move(rows);
+    std::vector<FingerGallery::EntryPtr> entries;
+    for (int r = 0; r < g.rows.size(); ++r) {
+        const GalleryRow& row = g.rows.at(r);
+        g.skipped += row.skipped;
+        for (const FingerGallery::EntryPtr& e : {row.finger1, row.finger2}) {
+            if (!e) continue;
+            entries.push_back(e);
+            g.owner << r;
         }
     }
+    g.prints = std::make_shared<const FingerGallery>(std::move(entries));
     return g;
 }
 

@@ -1,27 +1,51 @@
 #pragma once
 #include "attendance/attendancerules.h"
+#include "devices/fingergallery.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 
-// The templates one touch is matched against, in the order that decides who
-// is recognised: the active rows of the cross-branch list DATAKARYAWAN2, then
-// the branch's active DATAKARYAWAN rows; within a row finger1, then finger2.
-struct Gallery {
-    QList<EmployeeRow> employees;
-    QList<QByteArray> templates;  // what the reader gets
-    QList<int> owner;             // for each template, its employee
-    QDateTime serverClock;        // read with the rows (invalid when none came)
-    int skipped = 0;              // stored texts that are not template text
-
-    const EmployeeRow& employeeOf(int templateIndex) const { return employees.at(owner.at(templateIndex)); }
+// What a refresh compares to tell a changed row from an unchanged one:
+// checksums and lengths the database computes without sending the values.
+struct RowSignature {
+    qint64 columns = 0;         // name, user ids, department, collectors, branch
+    qint64 finger1 = 0;
+    qint64 finger1Length = -1;  // -1: NULL
+    qint64 finger2 = 0;
+    qint64 finger2Length = -1;
+    bool operator==(const RowSignature&) const = default;
 };
 
-// Reads the gallery afresh through cnUSER in one statement.
-Gallery readGALLERY();
+// One active employee row as the station keeps it between refreshes.
+struct GalleryRow {
+    EmployeeRow employee;
+    RowSignature signature;                     // read together with the row
+    FingerGallery::EntryPtr finger1, finger2;   // null: not enrolled, or not a usable template
+    int skipped = 0;                            // stored texts that are not usable templates
+};
+
+// The templates one touch is matched against, in the order that decides who
+// is recognised: the active rows of the cross-branch list DATAKARYAWAN2, then
+// the branch's active DATAKARYAWAN rows (each by NIP); within a row finger1,
+// then finger2. Decoded once; a refresh replaces only what changed.
+struct Gallery {
+    QList<GalleryRow> rows;     // every active row in order, enrolled or not
+    FingerGalleryPtr prints;    // what the reader gets
+    QList<int> owner;           // for each print, its row
+    int skipped = 0;            // stored texts that are not usable templates
+
+    int size() const { return prints ? prints->size() : 0; }
+    const EmployeeRow& employeeOf(int printIndex) const { return rows.at(owner.at(printIndex)).employee; }
+    // The gallery of these rows, in their order.
+    static Gallery of(QList<GalleryRow> rows);
+};
+
 // Whether a stored finger holds template text (hexadecimal digits in pairs).
 bool isTemplateText(const QString& text);
+// Decodes one stored finger of an employee: null when empty, not template
+// text or not a usable template (then logged and counted in *skipped).
+FingerGallery::EntryPtr decodeStoredFinger(const QString& stored, const QString& nip, int finger, int* skipped);
 
 // "SELAMAT PAGI" / "SIANG" / "SORE" / "MALAM" for a local time of day.
 QString greetingFor(const QTime& local);

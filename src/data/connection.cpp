@@ -52,6 +52,12 @@ void Connection::open(Engine engine, const QString& database, const QString& tar
     if (engine == Engine::Sqlite) registerSqliteFunctions(d);
 }
 
+void Connection::openLike(const Connection& other)
+{
+    // A server's connection string carries its login.
+    open(other.engine(), other.database(), other.connectionString());
+}
+
 void Connection::close()
 {
     if (m_name.isEmpty() || !QSqlDatabase::contains(m_name)) return;

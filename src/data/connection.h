@@ -24,6 +24,9 @@ public:
     // request within requestSeconds, fails the call (0: the driver's own wait).
     void open(Engine engine, const QString& database, const QString& target, const QString& userName = {},
               const QString& password = {}, int loginSeconds = 0, int requestSeconds = 0);
+    // Opens the database other has open, under this connection's own name:
+    // a second connection for another thread.
+    void openLike(const Connection& other);
     void close();
 
 private:

@@ -23,6 +23,19 @@ QString serverClockSelect(Engine e)
     return QStringLiteral("SELECT %1 AS TGLSERVER").arg(serverClockExpression(e));
 }
 
+QString checksum(Engine e, const QStringList& columns)
+{
+    // The embedded engine's function is registered on every connection.
+    return (e == Engine::SqlServer ? QStringLiteral("BINARY_CHECKSUM(%1)") : QStringLiteral("ROW_CHECKSUM(%1)"))
+        .arg(columns.join(QStringLiteral(", ")));
+}
+
+QString storedLength(Engine e, const QString& column)
+{
+    return (e == Engine::SqlServer ? QStringLiteral("DATALENGTH(%1)") : QStringLiteral("length(%1)"))
+        .arg(column);
+}
+
 QString firstCharIsDigit(Engine e, const QString& column, bool negate)
 {
     if (e == Engine::SqlServer)

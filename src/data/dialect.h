@@ -2,6 +2,7 @@
 #include "data/connection.h"
 
 #include <QString>
+#include <QStringList>
 
 // The only place that writes SQL which differs between SQL Server and the
 // embedded database. Everything else writes portable SQL and asks here.
@@ -29,6 +30,11 @@ QString otherArDatabase(const QString& branchCode);
 QString crossDatabaseTable(Engine e, const QString& database, const QString& table);
 // The head-office HR table, through the linked server on SQL Server.
 QString hrTable(Engine e, const QString& linkedServer);
+// A checksum of the columns' values computed where the rows are, so that a
+// changed row can be told from an unchanged one without reading it.
+QString checksum(Engine e, const QStringList& columns);
+// The stored length of a column's value; NULL for NULL.
+QString storedLength(Engine e, const QString& column);
 // Quotes an identifier taken from the program's own constants.
 QString quoteName(Engine e, const QString& name);
 }

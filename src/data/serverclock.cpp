@@ -3,6 +3,8 @@
 #include "data/apperror.h"
 
 #include <QMutex>
+
+#include <cstring>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <sqlite3.h>
@@ -15,6 +17,46 @@ void sqlServerClock(sqlite3_context* ctx, int, sqlite3_value**)
 {
     const QByteArray text = ServerClock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
     sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+quint64 mixWord(quint64 h, quint64 w)
+{
+    h ^= w;
+    h = (h << 29) | (h >> 35);
+    return h * 0xbf58476d1ce4e5b9ull;
+}
+
+// A 64-bit checksum of every argument's type and bytes: eight bytes at a
+// time, since it reads every stored template at each gallery refresh.
+void sqlRowChecksum(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    quint64 h = 0x9e3779b97f4a7c15ull ^ quint64(argc);
+    for (int i = 0; i < argc; ++i) {
+        const int type = sqlite3_value_type(argv[i]);
+        const unsigned char* p = nullptr;
+        int n = 0;
+        if (type == SQLITE_BLOB) {
+            p = static_cast<const unsigned char*>(sqlite3_value_blob(argv[i]));
+            n = sqlite3_value_bytes(argv[i]);
+        } else if (type != SQLITE_NULL) {
+            p = sqlite3_value_text(argv[i]);
+            n = sqlite3_value_bytes(argv[i]);
+        }
+        h = mixWord(h, quint64(type) << 32 | quint32(n));
+        int k = 0;
+        for (; k + 8 <= n; k += 8) {
+            quint64 w;
+            memcpy(&w, p + k, 8);
+            h = mixWord(h, w);
+        }
+        quint64 tail = 0;
+        for (int j = 0; k + j < n; ++j) tail |= quint64(p[k + j]) << (8 * j);
+        h = mixWord(h, tail);
+    }
+    h ^= h >> 31;
+    h *= 0x94d049bb133111ebull;
+    h ^= h >> 29;
+    sqlite3_result_int64(ctx, sqlite3_int64(h));
 }
 } // namespace
 
@@ -50,4 +92,7 @@ void registerSqliteFunctions(QSqlDatabase& db)
     if (!h || sqlite3_create_function(h, "SERVER_CLOCK", 0, SQLITE_UTF8, nullptr, sqlServerClock,
                                       nullptr, nullptr) != SQLITE_OK)
         throw AppError(QStringLiteral("The embedded database refused its clock function."));
+    if (sqlite3_create_function(h, "ROW_CHECKSUM", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlRowChecksum,
+                                nullptr, nullptr) != SQLITE_OK)
+        throw AppError(QStringLiteral("The embedded database refused its checksum function."));
 }

@@ -2,14 +2,16 @@
 
 #include <QMutex>
 
+#include <deque>
 #include <vector>
 
 namespace {
-// Reader kinds are few; entries keep a number instead of a name each.
+// Reader kinds are few; entries keep a number instead of a name each. A
+// deque keeps the names where they are while more are added.
 QMutex driversMutex;
-std::vector<std::string>& drivers()
+std::deque<std::string>& drivers()
 {
-    static std::vector<std::string> names{std::string()};
+    static std::deque<std::string> names{std::string()};
     return names;
 }
 

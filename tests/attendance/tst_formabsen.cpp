@@ -43,11 +43,23 @@ struct Station {
         sim->setParent(w.get());
         QObject::connect(sim, &FingerReader::identified, w.get(), [this] { label1AtResult = text("Label1"); });
         w->show();
+        settle();
+    }
+    // Waits until the gallery read off the window's thread is back and the
+    // reader armed with it.
+    bool settle()
+    {
+        GalleryRefresher* r = w->galleryRefresher();
+        if (!r) return false;
+        QSignalSpy back(r, &GalleryRefresher::refreshed);
+        while (r->isBusy())
+            if (!back.wait(5000)) return false;
+        return true;
     }
     QString text(const char* name) const { return w->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
     QLabel* label(const char* name) const { return w->findChild<QLabel*>(QString::fromLatin1(name)); }
     bool daftarShown() const { return !w->findChild<QPushButton*>(QStringLiteral("cmdDAFTAR"))->isHidden(); }
-    // One touch, handled to its end and the reader armed again.
+    // One touch, handled to its end, the gallery read again and the reader armed with it.
     bool touch(const QString& identity)
     {
         QSignalSpy spy(sim, &FingerReader::identified);
@@ -58,7 +70,7 @@ struct Station {
         if (!spy.wait(3000)) return false;
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        return true;
+        return settle();
     }
     static int count(const Connection& cn, const QString& sql, const QVariantList& values = {})
     {
@@ -101,6 +113,7 @@ private slots:
     void facePhoto();
     void databaseFailureKeepsStationRunning();
     void newEmployeeRecognisedAfterRearm();
+    void galleryChangedDuringTouch();
     void plugUnplugAndHeat();
     void clockWithoutQueries();
     void displayClearing();
@@ -139,7 +152,8 @@ void tst_formabsen::openedFromMenu()
     // The demo's simulated reader comes with its panel, offering the enrolled fingers.
     auto* panel = w->findChild<QWidget*>(QStringLiteral("ReaderPanel"));
     QVERIFY(panel);
-    QVERIFY(panel->findChild<QComboBox*>(QStringLiteral("cboIDENTITY"))->count() > 0);
+    // ...once the gallery, read off the window's thread, is back.
+    QTRY_VERIFY(panel->findChild<QComboBox*>(QStringLiteral("cboIDENTITY"))->count() > 0);
     absen->trigger();  // one instance, brought to the front
     QCOMPARE(main.findChildren<formABSEN*>().size(), 1);
 }
@@ -149,8 +163,8 @@ void tst_formabsen::galleryOrder()
     Station s;
     const Gallery& g = s.w->gallery();
     QStringList order;
-    for (int i = 0; i < g.templates.size(); ++i)
-        order << QString::fromLatin1(g.templates.at(i));
+    for (int i = 0; i < g.size(); ++i)
+        order << QString::fromLatin1(g.prints->at(i).bytes());
     // Cross-branch list first, then the branch's active enrolled rows (by number as text, the
     // inactive 1010006 and unenrolled 1010007 left out); finger1 before finger2.
     QStringList expected;
@@ -226,8 +240,10 @@ void tst_formabsen::poorScanAndNoMatch()
     QVERIFY(s.touch(QString()));
     QCOMPARE(s.text("Label3"), QStringLiteral("Hasil Scan Tidak Bagus"));
     QCOMPARE(s.label1AtResult, QStringLiteral("Proses Selesai !!!"));
-    // Only the gallery is read again for the next touch.
-    QCOMPARE(statementCount() - before, 1);
+    // Only the gallery's signatures (and the clock) are read again for the
+    // next touch, off the window's thread; no row has changed.
+    QCOMPARE(statementCount() - before, 2);
+    QCOMPARE(s.w->galleryRefresher()->lastStats().fetched, 0);
 
     QVERIFY(s.touch(QStringLiteral("5555555:1")));
     QCOMPARE(s.text("Label3"), QStringLiteral("FINGER GAGAL.. !!!"));
@@ -365,7 +381,13 @@ void tst_formabsen::newEmployeeRecognisedAfterRearm()
     QVERIFY(rearm->isActive());
     QVERIFY(rearm->interval() <= 60000);
     rearm->start(20);
-    QTRY_VERIFY(s.w->gallery().templates.contains(SimulatedReader::templateFor(QStringLiteral("1010007:1"))));
+    auto enrolled = [&] {
+        const Gallery& g = s.w->gallery();
+        for (int i = 0; i < g.size(); ++i)
+            if (g.prints->at(i).bytes() == SimulatedReader::templateFor(QStringLiteral("1010007:1"))) return true;
+        return false;
+    };
+    QTRY_VERIFY(enrolled());
     QVERIFY(s.touch(QStringLiteral("1010007:1")));
     QCOMPARE(s.text("lblUSER"), QStringLiteral("SELAMAT PAGI,  MAYA KUSUMA (ID : 1010007)"));
     // And after a touch, at once.
@@ -373,6 +395,33 @@ void tst_formabsen::newEmployeeRecognisedAfterRearm()
     QVERIFY(s.touch(QString()));
     QVERIFY(s.touch(QStringLiteral("1010007:1")));
     QCOMPARE(s.text("Label3"), QStringLiteral("FINGER GAGAL.. !!!"));
+}
+
+void tst_formabsen::galleryChangedDuringTouch()
+{
+    Station s;
+    const GalleryPtr armed = s.w->galleryRefresher()->current();
+    int rudi = -1;
+    for (int i = 0; i < armed->size(); ++i)
+        if (armed->prints->at(i).bytes() == SimulatedReader::templateFor(QStringLiteral("1010005:1"))) rudi = i;
+    QVERIFY(rudi > 0);
+    // Rows before RUDI's leave: in the new gallery his place is another's.
+    TestEnv::exec(cnUSER, QStringLiteral("UPDATE DATAKARYAWAN SET aktif = '1' WHERE nip IN ('1010001', '1010002')"));
+    QSignalSpy rearmed(s.w.get(), &formABSEN::armed);
+    emit s.sim->fingerTouching();
+    s.w->galleryRefresher()->request();
+    QVERIFY(s.settle());
+    QVERIFY(s.w->galleryRefresher()->current() != armed);
+    // The finger is still on the reader: the station keeps the gallery it is armed with.
+    QCOMPARE(rearmed.size(), 0);
+    QCOMPARE(&s.w->gallery(), armed.get());
+    // The answer, read against that gallery, names RUDI; then the new gallery comes in.
+    IdentifyResult r;
+    r.outcome = IdentifyResult::Match;
+    r.index = rudi;
+    emit s.sim->identified(r);
+    QCOMPARE(s.text("lblUSER"), QStringLiteral("SELAMAT PAGI,  RUDI HARTONO (ID : 1010005)"));
+    QTRY_COMPARE(&s.w->gallery(), s.w->galleryRefresher()->current().get());
 }
 
 void tst_formabsen::plugUnplugAndHeat()

@@ -45,8 +45,11 @@ private slots:
 
         formABSEN w(nullptr, reader);
         reader->setParent(&w);
+        QSignalSpy armed(&w, &formABSEN::armed);
         w.show();
         QVERIFY(w.isReady());
+        // The gallery is read off the window's thread; the reader is armed once it is back.
+        QVERIFY(armed.wait(5000));
         QSignalSpy identified(reader, &FingerReader::identified);
         VirtualReader::send(sock, "SCAN agus");
         QVERIFY(!identified.isEmpty() || identified.wait(5000));

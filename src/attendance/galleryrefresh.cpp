@@ -1,0 +1,339 @@
+#include "attendance/galleryrefresh.h"
+
+#include "data/apperror.h"
+#include "data/dialect.h"
+#include "data/sql.h"
+#include "data/utility.h"
+
+#include <QAtomicInt>
+#include <QDebug>
+#include <QHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThread>
+
+namespace {
+const QStringList kRowColumns = {QStringLiteral("NAMAKARYAWAN"), QStringLiteral("USERID"),   QStringLiteral("USERID2"),
+                                 QStringLiteral("DEPT"),         QStringLiteral("AOTAGIH1"), QStringLiteral("AOTAGIH2"),
+                                 QStringLiteral("AOTAGIH3"),     QStringLiteral("CABANG")};
+const QString kFinger1 = QStringLiteral("FINGER1");
+const QString kFinger2 = QStringLiteral("FINGER2");
+// Full rows: the signature first, then what identification needs.
+enum Full { Src, Nip, SumRow, SumF1, LenF1, SumF2, LenF2, Nama, Userid, Userid2, Dept, Aotagih1, Aotagih2, Aotagih3,
+            Cabang, Finger1, Finger2 };
+// Rows asked for by number, per statement (SQL Server takes 2,100 values).
+constexpr int kBatch = 500;
+// Beyond this many new or changed rows, one statement reads everything.
+constexpr int kReadAllFrom = 1000;
+
+QString signatureColumns(Engine e)
+{
+    return QStringLiteral("NIP, %1 AS SUMROW, %2 AS SUMF1, %3 AS LENF1, %4 AS SUMF2, %5 AS LENF2")
+        .arg(Dialect::checksum(e, kRowColumns), Dialect::checksum(e, {kFinger1}), Dialect::storedLength(e, kFinger1),
+             Dialect::checksum(e, {kFinger2}), Dialect::storedLength(e, kFinger2));
+}
+
+QString fullColumns(Engine e)
+{
+    return signatureColumns(e) + QStringLiteral(", ") + kRowColumns.join(QStringLiteral(", ")) + QStringLiteral(", ") +
+           kFinger1 + QStringLiteral(", ") + kFinger2;
+}
+
+// The active rows of one list: 1 the cross-branch list, 2 the branch's.
+QString fromList(int source, const QString& columns, const QString& condition = {})
+{
+    const QString sql = source == 1 ? QStringLiteral("SELECT 1 AS SRC, %1 FROM DATAKARYAWAN2 WHERE aktif = '0'%2")
+                                    : QStringLiteral("SELECT 2 AS SRC, %1 FROM DATAKARYAWAN WHERE CABANG = ? AND aktif = '0'%2");
+    return sql.arg(columns, condition);
+}
+
+QString bothLists(const QString& columns)
+{
+    return fromList(1, columns) + QStringLiteral(" UNION ALL ") + fromList(2, columns) +
+           QStringLiteral(" ORDER BY SRC, NIP");
+}
+
+QString keyOf(int source, const QString& nip)
+{
+    return QString::number(source) + u':' + nip;
+}
+
+qint64 bytesOf(const QVariant& v)
+{
+    if (v.isNull()) return 0;
+    switch (v.typeId()) {
+    case QMetaType::QString: return v.toString().toUtf8().size();
+    case QMetaType::QByteArray: return v.toByteArray().size();
+    default: return 8;
+    }
+}
+
+qint64 rowBytes(const QSqlQuery& q)
+{
+    qint64 n = 0;
+    const int columns = q.record().count();
+    for (int i = 0; i < columns; ++i) n += bytesOf(q.value(i));
+    return n;
+}
+
+qint64 lengthOf(const QVariant& v)
+{
+    return v.isNull() ? -1 : v.toLongLong();
+}
+
+RowSignature signatureAt(const QSqlQuery& q, int first)
+{
+    RowSignature s;
+    s.columns = q.value(first).toLongLong();
+    s.finger1 = q.value(first + 1).toLongLong();
+    s.finger1Length = lengthOf(q.value(first + 2));
+    s.finger2 = q.value(first + 3).toLongLong();
+    s.finger2Length = lengthOf(q.value(first + 4));
+    return s;
+}
+
+GalleryRow fullRow(const QSqlQuery& q)
+{
+    GalleryRow r;
+    EmployeeRow& e = r.employee;
+    e.karyawan2 = q.value(Src).toInt() == 1;
+    e.nip = q.value(Nip).toString();
+    e.nama = q.value(Nama).toString();
+    e.userid = q.value(Userid).toString();
+    e.userid2 = q.value(Userid2).toString();
+    e.dept = q.value(Dept).toString();
+    e.aotagih1 = q.value(Aotagih1).toString();
+    e.aotagih2 = q.value(Aotagih2).toString();
+    e.aotagih3 = q.value(Aotagih3).toString();
+    e.cabang = q.value(Cabang).toString();
+    r.signature = signatureAt(q, SumRow);
+    r.finger1 = decodeStoredFinger(q.value(Finger1).toString(), e.nip, 1, &r.skipped);
+    r.finger2 = decodeStoredFinger(q.value(Finger2).toString(), e.nip, 2, &r.skipped);
+    return r;
+}
+
+class Counter {
+public:
+    Counter(const Connection& cn, RefreshStats& stats) : m_cn(cn), m_stats(stats) {}
+    QSqlQuery run(const QString& sql, const QVariantList& values)
+    {
+        ++m_stats.statements;
+        return runQuery(m_cn, sql, values);
+    }
+
+private:
+    const Connection& m_cn;
+    RefreshStats& m_stats;
+};
+} // namespace
+
+GalleryPtr refreshGallery(const Connection& cn, const QString& branch, const GalleryPtr& current, RefreshStats* stats,
+                          QDateTime* serverClock)
+{
+    RefreshStats local;
+    RefreshStats& st = stats ? *stats : local;
+    st = RefreshStats();
+    Counter db(cn, st);
+    const Engine engine = cn.engine();
+
+    QSqlQuery clock = db.run(Dialect::serverClockSelect(engine), {});
+    if (clock.next()) {
+        st.bytes += rowBytes(clock);
+        if (serverClock) *serverClock = toDateTimeValue(clock.value(0));
+    }
+
+    // The first time, everything is read in one statement.
+    if (!current) {
+        QSqlQuery q = db.run(bothLists(fullColumns(engine)), {branch});
+        QList<GalleryRow> rows;
+        while (q.next()) {
+            st.bytes += rowBytes(q);
+            rows << fullRow(q);
+        }
+        st.fetched = st.added = int(rows.size());
+        return std::make_shared<const Gallery>(Gallery::of(std::move(rows)));
+    }
+
+    // 1. A signature per active row, in the station's order.
+    struct Signed {
+        int source;
+        QString nip;
+        RowSignature signature;
+    };
+    QList<Signed> order;
+    {
+        QSqlQuery q = db.run(bothLists(signatureColumns(engine)), {branch});
+        while (q.next()) {
+            st.bytes += rowBytes(q);
+            order << Signed{q.value(0).toInt(), q.value(1).toString(), signatureAt(q, 2)};
+        }
+        st.signatures = int(order.size());
+    }
+    QHash<QString, int> known;
+    for (int i = 0; i < current->rows.size(); ++i) {
+        const EmployeeRow& e = current->rows.at(i).employee;
+        known.insert(keyOf(e.karyawan2 ? 1 : 2, e.nip), i);
+    }
+    QStringList wanted[3];   // by list
+    int kept = 0;
+    for (const Signed& s : order) {
+        const auto it = known.constFind(keyOf(s.source, s.nip));
+        if (it == known.cend()) {
+            ++st.added;
+        } else if (!(current->rows.at(*it).signature == s.signature)) {
+            ++st.changed;
+        } else {
+            ++kept;
+            continue;
+        }
+        wanted[s.source == 1 ? 1 : 2] << s.nip;
+    }
+    st.removed = int(current->rows.size()) - kept - st.changed;
+    const bool sameOrder = [&] {
+        if (order.size() != current->rows.size()) return false;
+        for (int i = 0; i < order.size(); ++i) {
+            const EmployeeRow& e = current->rows.at(i).employee;
+            if (order.at(i).nip != e.nip || (order.at(i).source == 1) != e.karyawan2) return false;
+        }
+        return true;
+    }();
+    if (wanted[1].isEmpty() && wanted[2].isEmpty() && sameOrder) return current;
+
+    // 2. The new and changed rows in full, with the signature they were read with.
+    QHash<QString, GalleryRow> fetched;
+    auto collect = [&](QSqlQuery& q) {
+        while (q.next()) {
+            st.bytes += rowBytes(q);
+            GalleryRow r = fullRow(q);
+            fetched.insert(keyOf(r.employee.karyawan2 ? 1 : 2, r.employee.nip), std::move(r));
+        }
+    };
+    if (wanted[1].size() + wanted[2].size() > kReadAllFrom) {
+        QSqlQuery q = db.run(bothLists(fullColumns(engine)), {branch});
+        collect(q);
+    } else {
+        for (const int source : {1, 2}) {
+            for (qsizetype from = 0; from < wanted[source].size(); from += kBatch) {
+                const QStringList part = wanted[source].mid(from, kBatch);
+                QStringList marks;
+                QVariantList values;
+                if (source == 2) values << branch;
+                for (const QString& nip : part) {
+                    marks << QStringLiteral("?");
+                    values << nip;
+                }
+                QSqlQuery q = db.run(fromList(source, fullColumns(engine),
+                                              QStringLiteral(" AND NIP IN (%1)").arg(marks.join(u','))),
+                                     values);
+                collect(q);
+            }
+        }
+    }
+    st.fetched = int(fetched.size());
+
+    // 3. The rows in order: fetched ones as read, the others as they were.
+    // A row that changed again, or went, between the statements is as read
+    // or gone; the next refresh sees it as it then is.
+    QList<GalleryRow> rows;
+    rows.reserve(order.size());
+    for (const Signed& s : order) {
+        const QString key = keyOf(s.source, s.nip);
+        const auto f = fetched.constFind(key);
+        if (f != fetched.cend()) {
+            rows << *f;
+            continue;
+        }
+        const auto k = known.constFind(key);
+        if (k != known.cend() && current->rows.at(*k).signature == s.signature) rows << current->rows.at(*k);
+    }
+    return std::make_shared<const Gallery>(Gallery::of(std::move(rows)));
+}
+
+// Lives on the refresher's thread and owns the connection used there.
+class GalleryRefresher::Worker : public QObject {
+public:
+    explicit Worker(const Connection& source)
+        : m_source(source), m_cn(QStringLiteral("gallery-refresh-%1").arg(nextId.fetchAndAddRelaxed(1)))
+    {
+    }
+    ~Worker() override { m_cn.close(); }
+
+    // Runs on the worker's thread; answers on the refresher's.
+    void refresh(GalleryRefresher* back, const QString& branch, const GalleryPtr& current)
+    {
+        RefreshStats stats;
+        QDateTime clock;
+        GalleryPtr result;
+        QString error;
+        try {
+            if (!m_cn.isOpen()) m_cn.openLike(m_source);
+            result = refreshGallery(m_cn, branch, current, &stats, &clock);
+        } catch (const AppError& e) {
+            error = e.description();
+            m_cn.close();   // opened afresh next time
+        }
+        QMetaObject::invokeMethod(
+            back,
+            [back, result, stats, clock, error] {
+                back->m_busy = false;
+                back->m_stats = stats;
+                if (error.isEmpty()) {
+                    const bool changed = result != back->m_current;
+                    back->m_current = result;
+                    if (clock.isValid()) back->m_clock = clock;
+                    emit back->refreshed(changed);
+                } else {
+                    qWarning().noquote() << "attendance: the gallery could not be refreshed:" << error;
+                    emit back->failed(error);
+                }
+                if (back->m_again) back->start();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    static inline QAtomicInt nextId;
+    Connection m_source;
+    Connection m_cn;
+};
+
+GalleryRefresher::GalleryRefresher(const Connection& source, const QString& branch, QObject* parent)
+    : QObject(parent), m_thread(new QThread), m_worker(new Worker(source)), m_branch(branch)
+{
+    m_thread->setObjectName(QStringLiteral("gallery refresh"));
+    m_worker->moveToThread(m_thread);
+    m_thread->start();
+}
+
+GalleryRefresher::~GalleryRefresher()
+{
+    // The connection is closed on the thread that opened it; a refresh still
+    // running is let finish (its answer is dropped with this object).
+    Worker* w = m_worker;
+    QMetaObject::invokeMethod(w, [w] { delete w; }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+}
+
+void GalleryRefresher::request()
+{
+    if (m_busy) {
+        m_again = true;
+        return;
+    }
+    start();
+}
+
+void GalleryRefresher::start()
+{
+    m_again = false;
+    m_busy = true;
+    // This object outlives the refresh: its destructor waits for the worker.
+    Worker* w = m_worker;
+    GalleryRefresher* back = this;
+    const GalleryPtr current = m_current;
+    const QString branch = m_branch;
+    QMetaObject::invokeMethod(w, [w, back, branch, current] { w->refresh(back, branch, current); },
+                              Qt::QueuedConnection);
+}

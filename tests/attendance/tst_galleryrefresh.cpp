@@ -1,0 +1,196 @@
+#include "attendance/galleryrefresh.h"
+#include "data/sql.h"
+#include "devices/simulatedreader.h"
+#include "shell/globals.h"
+#include "support/testdb.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+// The station's gallery brought up to date by reading a signature per row
+// and only the rows that changed, on the demo branch.
+namespace {
+QString hex(const QString& identity)
+{
+    return encodeFINGER(SimulatedReader::templateFor(identity));
+}
+
+// The rows of a gallery as "list:NIP", in order.
+QStringList keys(const Gallery& g)
+{
+    QStringList out;
+    for (const GalleryRow& r : g.rows) out << QString::number(r.employee.karyawan2 ? 1 : 2) + u':' + r.employee.nip;
+    return out;
+}
+
+QStringList prints(const Gallery& g)
+{
+    QStringList out;
+    for (int i = 0; i < g.size(); ++i) out << QString::fromLatin1(g.prints->at(i).bytes());
+    return out;
+}
+
+const GalleryRow* rowOf(const Gallery& g, const QString& nip)
+{
+    for (const GalleryRow& r : g.rows)
+        if (r.employee.nip == nip) return &r;
+    return nullptr;
+}
+} // namespace
+
+class tst_galleryrefresh : public QObject {
+    Q_OBJECT
+private slots:
+    void firstReadThenNothingChanged();
+    void onlyChangedRowsAreRead_data();
+    void onlyChangedRowsAreRead();
+    void workerKeepsLastGalleryWhenRefreshFails();
+};
+
+void tst_galleryrefresh::firstReadThenNothingChanged()
+{
+    TestEnv env;
+    env.openBranch();
+    RefreshStats first, again;
+    QDateTime clock;
+    const GalleryPtr g = refreshGallery(cnUSER, gKODECAB, nullptr, &first, &clock);
+    QCOMPARE(clock, QDateTime(QDate(2026, 12, 14), QTime(8, 0)));
+    // Clock, then every active row in one statement.
+    QCOMPARE(first.statements, 2);
+    QCOMPARE(first.fetched, int(g->rows.size()));
+    QCOMPARE(first.added, first.fetched);
+    // Cross-branch rows first, each list by number; the unenrolled are kept
+    // (so they are not read again) but give no print.
+    QCOMPARE(keys(*g).first(), QStringLiteral("1:9000001"));
+    QVERIFY(rowOf(*g, QStringLiteral("1010007")));
+    QVERIFY(!rowOf(*g, QStringLiteral("1010007"))->finger1);
+    QVERIFY(!rowOf(*g, QStringLiteral("1010006")));   // inactive
+    QCOMPARE(prints(*g).first(), QStringLiteral("SIMFP:9000001:1"));
+    QCOMPARE(g->size(), 18);
+    QCOMPARE(g->employeeOf(2).nip, QStringLiteral("9000002"));
+
+    // Nothing changed: the same gallery, two small statements, no row read.
+    const qint64 before = statementCount();
+    QCOMPARE(refreshGallery(cnUSER, gKODECAB, g, &again), g);
+    QCOMPARE(statementCount() - before, 2);
+    QCOMPARE(again.statements, 2);
+    QCOMPARE(again.fetched, 0);
+    QCOMPARE(again.signatures, int(g->rows.size()));
+    QVERIFY(again.bytes < first.bytes);
+}
+
+void tst_galleryrefresh::onlyChangedRowsAreRead_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("fetched");
+    QTest::addColumn<int>("added");
+    QTest::addColumn<int>("changed");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<QString>("nip");       // the row to look at afterwards
+    QTest::addColumn<QString>("finger1");   // its first print then ("" none, "-" row gone)
+    QTest::newRow("a template re-enrolled")
+        << QStringLiteral("UPDATE DATAKARYAWAN SET finger1 = '%1' WHERE nip = '1010003'").arg(hex("1010003:9"))
+        << 1 << 0 << 1 << 0 << "1010003" << "SIMFP:1010003:9";
+    QTest::newRow("a first finger enrolled")
+        << QStringLiteral("UPDATE DATAKARYAWAN SET finger1 = '%1' WHERE nip = '1010007'").arg(hex("1010007:1"))
+        << 1 << 0 << 1 << 0 << "1010007" << "SIMFP:1010007:1";
+    QTest::newRow("a cross-branch template removed")
+        << QStringLiteral("UPDATE DATAKARYAWAN2 SET FINGER1 = NULL WHERE NIP = '9000002'") << 1 << 0 << 1 << 0
+        << "9000002" << "";
+    QTest::newRow("a name corrected") << QStringLiteral("UPDATE DATAKARYAWAN SET namakaryawan = 'AGUS P.' WHERE nip = '1010003'")
+                                      << 1 << 0 << 1 << 0 << "1010003" << "SIMFP:1010003:1";
+    QTest::newRow("deactivated") << QStringLiteral("UPDATE DATAKARYAWAN SET aktif = '1' WHERE nip = '1010002'") << 0 << 0
+                                 << 0 << 1 << "1010002" << "-";
+    QTest::newRow("deleted") << QStringLiteral("DELETE FROM DATAKARYAWAN2 WHERE NIP = '9000001'") << 0 << 0 << 0 << 1
+                             << "9000001" << "-";
+    QTest::newRow("a new employee between two others")
+        << QStringLiteral("INSERT INTO DATAKARYAWAN (cabang, nip, namakaryawan, aktif, finger1) VALUES ('101', '1010002A', "
+                          "'BARU', '0', '%1')")
+               .arg(hex("1010002A:1"))
+        << 1 << 1 << 0 << 0 << "1010002A" << "SIMFP:1010002A:1";
+    QTest::newRow("another branch's row changed")
+        << QStringLiteral("UPDATE DATAKARYAWAN SET finger1 = '%1' WHERE cabang <> '101'").arg(hex("X:1")) << 0 << 0 << 0
+        << 0 << "1010003" << "SIMFP:1010003:1";
+}
+
+void tst_galleryrefresh::onlyChangedRowsAreRead()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, fetched);
+    QFETCH(int, added);
+    QFETCH(int, changed);
+    QFETCH(int, removed);
+    QFETCH(QString, nip);
+    QFETCH(QString, finger1);
+    TestEnv env;
+    env.openBranch();
+    RefreshStats first, stats;
+    const GalleryPtr before = refreshGallery(cnUSER, gKODECAB, nullptr, &first);
+    TestEnv::exec(cnUSER, sql);
+    const GalleryPtr after = refreshGallery(cnUSER, gKODECAB, before, &stats);
+    QCOMPARE(stats.fetched, fetched);
+    QCOMPARE(stats.added, added);
+    QCOMPARE(stats.changed, changed);
+    QCOMPARE(stats.removed, removed);
+    // Clock, signatures, and one statement per list with rows to read.
+    QCOMPARE(stats.statements, 2 + (fetched > 0 ? 1 : 0));
+    // Far less is read than the whole gallery.
+    QVERIFY2(stats.bytes < first.bytes, qPrintable(QStringLiteral("%1 of %2").arg(stats.bytes).arg(first.bytes)));
+    if (fetched + added + changed + removed == 0) QCOMPARE(after, before);
+
+    // The gallery is the one a fresh read gives, in the same order...
+    const GalleryPtr fresh = refreshGallery(cnUSER, gKODECAB, nullptr);
+    QCOMPARE(keys(*after), keys(*fresh));
+    QCOMPARE(prints(*after), prints(*fresh));
+    const GalleryRow* row = rowOf(*after, nip);
+    if (finger1 == u'-') {
+        QVERIFY(!row);
+    } else {
+        QVERIFY(row);
+        QCOMPARE(row->finger1 ? QString::fromLatin1(row->finger1->bytes()) : QString(), finger1);
+    }
+    // ...and the rows that did not change are the very ones decoded before.
+    for (const GalleryRow& r : after->rows) {
+        const GalleryRow* old = rowOf(*before, r.employee.nip);
+        if (old && old->signature == r.signature) {
+            QCOMPARE(r.finger1.get(), old->finger1.get());
+            QCOMPARE(r.finger2.get(), old->finger2.get());
+        }
+    }
+}
+
+void tst_galleryrefresh::workerKeepsLastGalleryWhenRefreshFails()
+{
+    TestEnv env;
+    env.openBranch();
+    GalleryRefresher refresher(cnUSER, gKODECAB);
+    QSignalSpy refreshed(&refresher, &GalleryRefresher::refreshed);
+    QSignalSpy failed(&refresher, &GalleryRefresher::failed);
+    refresher.request();
+    QVERIFY(refreshed.wait(5000));
+    QCOMPARE(refreshed.takeFirst().at(0).toBool(), true);
+    const GalleryPtr first = refresher.current();
+    QVERIFY(first && first->size() == 18);
+
+    // Asked again while busy: one more refresh follows, none is lost.
+    TestEnv::exec(cnUSER, QStringLiteral("UPDATE DATAKARYAWAN SET finger2 = NULL WHERE nip = '1010001'"));
+    refresher.request();
+    refresher.request();
+    QTRY_VERIFY(!refresher.isBusy() && refreshed.size() >= 1);
+    QCOMPARE(refresher.current()->size(), 17);
+    const GalleryPtr second = refresher.current();
+
+    TestEnv::exec(cnUSER, QStringLiteral("ALTER TABLE DATAKARYAWAN2 RENAME TO GONE"));
+    refresher.request();
+    QVERIFY(failed.wait(5000));
+    QVERIFY(failed.at(0).at(0).toString().contains(QStringLiteral("DATAKARYAWAN2")));
+    QCOMPARE(refresher.current(), second);
+    TestEnv::exec(cnUSER, QStringLiteral("ALTER TABLE GONE RENAME TO DATAKARYAWAN2"));
+    refreshed.clear();
+    refresher.request();
+    QVERIFY(refreshed.wait(5000));
+    QCOMPARE(refresher.current(), second);
+}
+
+QTEST_MAIN(tst_galleryrefresh)
+#include "tst_galleryrefresh.moc"
