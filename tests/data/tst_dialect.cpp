@@ -1,4 +1,6 @@
 #include "data/dialect.h"
+#include "shell/globals.h"
+#include "support/testdb.h"
 
 #include <QtTest>
 
@@ -32,12 +34,47 @@ private slots:
         QTest::newRow("HR server") << Dialect::hrTable(ms, "HOLINK") << "[HOLINK].HRD.dbo.HR_KARYAWAN";
         QTest::newRow("HR embedded") << Dialect::hrTable(lite, "HOLINK") << "HRD.HR_KARYAWAN";
         QTest::newRow("like literal") << Dialect::likePrefix("A%_!") << "A!%!_!!%";
+        QTest::newRow("checksum server") << Dialect::checksum(ms, {"NAMA", "DEPT"}) << "BINARY_CHECKSUM(NAMA, DEPT)";
+        QTest::newRow("checksum embedded") << Dialect::checksum(lite, {"FINGER1"}) << "ROW_CHECKSUM(FINGER1)";
+        QTest::newRow("length server") << Dialect::storedLength(ms, "FINGER1") << "DATALENGTH(FINGER1)";
+        QTest::newRow("length embedded") << Dialect::storedLength(lite, "FINGER1") << "length(FINGER1)";
     }
     void sqlText()
     {
         QFETCH(QString, got);
         QFETCH(QString, expected);
         QCOMPARE(got, expected);
+    }
+
+    // The embedded engine's checksum tells apart what a refresh must see as changed.
+    void embeddedChecksum_data()
+    {
+        QTest::addColumn<QVariantList>("a");
+        QTest::addColumn<QVariantList>("b");
+        QTest::addColumn<bool>("same");
+        const QString hex = QStringLiteral("0123456789ABCDEF0123456789ABCDEF01");
+        QTest::newRow("equal values") << QVariantList{hex, "BUDI"} << QVariantList{hex, "BUDI"} << true;
+        QTest::newRow("one digit changed") << QVariantList{hex} << QVariantList{QString(hex).replace(33, 1, "2")} << false;
+        QTest::newRow("one digit in the middle") << QVariantList{hex} << QVariantList{QString(hex).replace(9, 1, "8")}
+                                                 << false;
+        QTest::newRow("a value moved across columns") << QVariantList{"AB", "C"} << QVariantList{"A", "BC"} << false;
+        QTest::newRow("null and empty") << QVariantList{QVariant()} << QVariantList{QStringLiteral("")} << false;
+        QTest::newRow("longer") << QVariantList{hex} << QVariantList{hex + "0"} << false;
+    }
+    void embeddedChecksum()
+    {
+        QFETCH(QVariantList, a);
+        QFETCH(QVariantList, b);
+        QFETCH(bool, same);
+        TestEnv env(TestEnv::Empty);
+        env.openConnections();
+        auto sum = [](const QVariantList& values) {
+            QStringList marks;
+            for (qsizetype i = 0; i < values.size(); ++i) marks << QStringLiteral("?");
+            return TestEnv::scalar(cnUSER, QStringLiteral("SELECT ") + Dialect::checksum(Engine::Sqlite, marks), values)
+                .toLongLong();
+        };
+        QCOMPARE(sum(a) == sum(b), same);
     }
 };
 
