@@ -56,9 +56,9 @@ public:
     const Entry& at(int i) const { return *m_entries.at(std::size_t(i)); }
     const EntryPtr& entry(int i) const { return m_entries.at(std::size_t(i)); }
 
-    // The first entry, in order, whose minutiae pair with the probe's at
-    // least threshold times, on `threads` threads (0: all cores); -1 when
-    // none. Entries that are not minutiae, or come from another kind of
+    // The first entry, in order, one of whose samples scores at least
+    // threshold against the probe, on `threads` threads (0: all cores); -1
+    // when none. Entries that are not minutiae, or come from another kind of
     // reader than driver, are skipped. stop, when given and true, ends it with -1.
     int firstMatch(const Matcher::Probe& probe, const std::string& driver, int threshold, int threads = 0,
                    const std::function<bool()>& stop = {}) const;

@@ -39,9 +39,9 @@ public:
     // The same against templates decoded once and kept between armings; the
     // answer's index is an index into this gallery.
     virtual void identify(const FingerGalleryPtr& gallery) = 0;
-    // Minutiae a touch must share with a stored print to match, where the
-    // program does the matching itself (0: the calibrated default).
-    virtual void setMatchThreshold(int paired) { Q_UNUSED(paired); }
+    // The score (0..100) a touch must reach against a stored print to match,
+    // where the program does the matching itself (0: the calibrated default).
+    virtual void setMatchThreshold(int score) { Q_UNUSED(score); }
     // Enrolls one finger over several touches: enrollProgress() per stage, then enrolled().
     virtual void enroll() = 0;
     // Captures the picture of one touch: captured() or failed().

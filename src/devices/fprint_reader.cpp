@@ -100,9 +100,9 @@ void FprintReader::cancel()
         m_worker->requestCancel();
 }
 
-void FprintReader::setMatchThreshold(int paired)
+void FprintReader::setMatchThreshold(int score)
 {
-    if (m_worker) m_worker->setMatchThreshold(paired);
+    if (m_worker) m_worker->setMatchThreshold(score);
 }
 
 void FprintReader::setRescanInterval(int ms)

@@ -27,7 +27,7 @@ public:
     // gallery's minutiae, on every core; a reader that matches prints itself
     // keeps libfprint's own identification.
     void identify(const FingerGalleryPtr& gallery) override;
-    void setMatchThreshold(int paired) override;
+    void setMatchThreshold(int score) override;
     void enroll() override;
     void capture() override;
     void cancel() override;

@@ -34,7 +34,7 @@ public:
     void requestCapture(quint64 gen);
     void requestCancel();
     void setRescanInterval(int ms);
-    void setMatchThreshold(int paired) { m_threshold = paired; }
+    void setMatchThreshold(int score) { m_threshold = score; }
     // The caller's latest operation: a search for an older one stops early.
     void setLatest(quint64 gen) { m_latest = gen; }
 

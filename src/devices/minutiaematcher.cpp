@@ -46,6 +46,10 @@ constexpr float kPairDistance = 5.0f;
 constexpr float kPairDistanceMax = 9.0f;
 constexpr float kPairGrowth = 0.03f;
 constexpr int kPairAngle = 14;   // 1/256 turns (about 20 degrees)
+// Fewer pairs than this say nothing, whatever share of a small area they are.
+constexpr int kMinPaired = 14;
+// How far outside a side's outermost minutiae the common area still reaches.
+constexpr int kOutlineMargin = 4;
 
 int angle256(double radians)
 {
@@ -235,7 +239,9 @@ int Comparer::score(const Probe& probe, SampleView sample)
             const int beta = std::uint8_t(packedAngle(g[b]) - ta);
             const int base = cellOf(lengthBin(length), alpha >> kAlphaShift, beta >> kBetaShift, 0);
             const int lowest = std::uint8_t(direction - kMaxRotation) >> kDirectionShift;
-            for (int step = 0; step < 4; ++step) {
+            const int highest = std::uint8_t(direction + kMaxRotation) >> kDirectionShift;
+            const int steps = (highest - lowest + kDirectionBins) % kDirectionBins + 1;
+            for (int step = 0; step < steps; ++step) {
                 const int cell = base + (lowest + step) % kDirectionBins;
                 for (std::uint32_t k = probe.m_cellStart[std::size_t(cell)];
                      k < probe.m_cellStart[std::size_t(cell) + 1]; ++k) {
@@ -304,10 +310,26 @@ int Comparer::verify(const Probe& probe, SampleView sample, int rotation, float 
     const TrigTable& t = trig();
     const float c = t.c[std::size_t(std::uint8_t(rotation))], s = t.s[std::size_t(std::uint8_t(rotation))];
     std::fill(m_taken.begin(), m_taken.begin() + ng, 0);
-    int paired = 0;
+    // The common area: each side's minutiae that fall within the other's outline (its bounding box).
+    int gx0 = 4096, gx1 = 0, gy0 = 4096, gy1 = 0;
+    for (int k = 0; k < ng; ++k) {
+        gx0 = std::min(gx0, packedX(g[k]));
+        gx1 = std::max(gx1, packedX(g[k]));
+        gy0 = std::min(gy0, packedY(g[k]));
+        gy1 = std::max(gy1, packedY(g[k]));
+    }
+    int px0 = 4096, px1 = 0, py0 = 4096, py1 = 0;
+    int probeInside = 0, paired = 0;
     for (const Packed p : probe.m_minutiae) {
+        px0 = std::min(px0, packedX(p));
+        px1 = std::max(px1, packedX(p));
+        py0 = std::min(py0, packedY(p));
+        py1 = std::max(py1, packedY(p));
         const float dx = float(packedX(p)) - probe.m_cx, dy = float(packedY(p)) - probe.m_cy;
         const float qx = tx + c * dx - s * dy, qy = ty + s * dx + c * dy;
+        if (qx >= float(gx0 - kOutlineMargin) && qx <= float(gx1 + kOutlineMargin) &&
+            qy >= float(gy0 - kOutlineMargin) && qy <= float(gy1 + kOutlineMargin))
+            ++probeInside;
         const int qa = packedAngle(p) + rotation;
         const float tol = std::min(kPairDistanceMax, kPairDistance + std::sqrt(dx * dx + dy * dy) * kPairGrowth);
         const float tol2 = tol * tol;
@@ -330,7 +352,19 @@ int Comparer::verify(const Probe& probe, SampleView sample, int rotation, float 
             ++paired;
         }
     }
-    return paired;
+    if (paired < kMinPaired) return 0;
+    int sampleInside = 0;
+    for (int k = 0; k < ng; ++k) {
+        // The sample's minutia in the probe's frame.
+        const float ex = float(packedX(g[k])) - tx, ey = float(packedY(g[k])) - ty;
+        const float ux = c * ex + s * ey + probe.m_cx, uy = -s * ex + c * ey + probe.m_cy;
+        if (ux >= float(px0 - kOutlineMargin) && ux <= float(px1 + kOutlineMargin) &&
+            uy >= float(py0 - kOutlineMargin) && uy <= float(py1 + kOutlineMargin))
+            ++sampleInside;
+    }
+    // Paired minutiae as a share of those both sides could have paired.
+    const double common = std::sqrt(double(std::max(probeInside, paired)) * double(std::max(sampleInside, paired)));
+    return int(100.0 * paired / common);
 }
 
 int defaultThreads()

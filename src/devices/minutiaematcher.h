@@ -9,9 +9,11 @@
 //
 // A comparison pairs the probe's minutiae with one stored sample under one
 // rigid motion (any shift, a turn of up to kMaxRotationDegrees) found from
-// pairs of neighbouring minutiae that look alike from both ends; the score
-// is the number of minutiae paired one to one under that motion. Missing
-// and spurious minutiae only lower the count; so does a small overlap.
+// pairs of neighbouring minutiae that look alike from both ends. The score
+// is the share, in percent, of the minutiae in the area both cover that
+// pair one to one under that motion, once enough of them pair at all; so a
+// small overlap can still match, and missing or spurious minutiae only
+// lower the share.
 namespace Matcher {
 
 // Minutiae used per sample; a print with more keeps those nearest its centre.
@@ -20,8 +22,8 @@ constexpr int kMaxMinutiae = 128;
 constexpr int kMinProbeMinutiae = 12;
 // Turn between two touches of one finger that is still recognised.
 constexpr int kMaxRotationDegrees = 60;
-// Paired minutiae needed for a match unless the installation sets another.
-constexpr int kDefaultThreshold = 13;
+// Score a match needs unless the installation sets another.
+constexpr int kDefaultThreshold = 45;
 
 // One minutia in 32 bits: x (12 bits), y (12 bits), direction in 1/256 turns.
 using Packed = std::uint32_t;
@@ -68,7 +70,7 @@ private:
 class Comparer {
 public:
     Comparer();
-    // Minutiae of sample paired with the probe's under the best motion found.
+    // The sample's score against the probe, 0..100.
     int score(const Probe& probe, SampleView sample);
 
 private:
