@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 // The identified employee, as read from DATAKARYAWAN or DATAKARYAWAN2.
 struct EmployeeRow {
@@ -46,3 +47,7 @@ public:
     OtherBranch(const OtherBranch&) = delete;
     OtherBranch& operator=(const OtherBranch&) = delete;
 };
+
+// Test seam: runs between the check for a row of `table` and its insert,
+// where another station's insert of the same key can land. Empty: nothing.
+void setBeforeInsert(std::function<void(const QString& table)> hook);

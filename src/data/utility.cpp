@@ -99,6 +99,15 @@ QString getQUOTE(const QString& text)
     return out;
 }
 
+QString trimSpaces(const QString& text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text.at(from) == u' ') ++from;
+    while (to > from && text.at(to - 1) == u' ') --to;
+    return text.mid(from, to - from);
+}
+
 bool pingHOST(const QString& host)
 {
     return Ping::probe(host);

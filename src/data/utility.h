@@ -19,6 +19,9 @@ bool isEXIST(const Connection& cn, const QString& table, const QString& conditio
 void closeRS(RecordsetPtr& rs);
 QDateTime addMONTH(const QDateTime& date, int months);
 QString getQUOTE(const QString& text);
+// The text without leading and trailing spaces (U+0020 only): a tab, a line
+// break or a no-break space is part of the text.
+QString trimSpaces(const QString& text);
 // A database value as a 16-bit integer: "Type mismatch" for NULL or no
 // number, "Overflow" outside the range.
 qint16 toInt16(const QVariant& v);

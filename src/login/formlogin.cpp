@@ -165,6 +165,14 @@ bool formLOGIN::validateUSERID()
 bool formLOGIN::checkPASSWORD()
 {
     const QString u = txtUSERID->text();
+    // Stored passwords hold Windows-1252 codes only: such a character can
+    // never match, and "wrong password" would not say why.
+    const QString refusal = codePageRefusal(QStringLiteral("Password"), txtPASSWORD->text());
+    if (!refusal.isEmpty()) {
+        MsgBox::show(this, refusal, kInfo, MsgBox::Exclamation, MsgBox::OkOnly, MsgBox::None);
+        txtPASSWORD->setFocus();
+        return false;
+    }
     LoginGate::PasswordCheck c;
     try {
         c = LoginGate::checkPASSWORD(u, txtPASSWORD->text(), m_userLevel);

@@ -27,7 +27,7 @@ bool flagOf(const QVariant& v)
 
 bool matches(const QString& typed, const QString& stored)
 {
-    return typed.trimmed() == unscrambleTEXT(stored, Installation::current().scrambleKey);
+    return trimSpaces(typed) == unscrambleTEXT(stored, Installation::current().scrambleKey);
 }
 } // namespace
 
@@ -40,7 +40,7 @@ BranchUser readBranchUser(const QString& userId)
     if (!q.next()) return u;
     u.found = true;
     u.level = levelOf(q.value(0));
-    u.password = q.value(1).toString().trimmed();
+    u.password = trimSpaces(q.value(1).toString());
     u.cs = flagOf(q.value(2));
     u.bpkb = flagOf(q.value(3));
     return u;
@@ -53,7 +53,7 @@ HeadOfficeUser readHeadOfficeUser(const QString& userId)
     if (!q.next()) return u;
     u.found = true;
     u.level = levelOf(q.value(0));
-    u.password = q.value(1).toString().trimmed();
+    u.password = trimSpaces(q.value(1).toString());
     return u;
 }
 
@@ -73,7 +73,7 @@ Attendance readAttendance(const QString& userId)
     if (!q.next()) return a;
     a.found = true;
     a.key = q.value(0).toString();
-    a.password = q.value(1).toString().trimmed();
+    a.password = trimSpaces(q.value(1).toString());
     a.today = stampedOn(q.value(2).toString(), today);
     return a;
 }

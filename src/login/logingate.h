@@ -12,7 +12,7 @@ enum Module { ModuleCS = 0, ModuleBPKB = 1 };
 struct BranchUser {
     bool found = false;
     int level = 0;      // a Null level reads as 0, as getVALUE gives it
-    QString password;   // stored (scrambled) form, trimmed
+    QString password;   // stored (scrambled) form, without leading and trailing spaces
     bool cs = false;    // accAPPLCS
     bool bpkb = false;  // accBPKB
 };
@@ -27,7 +27,7 @@ struct Attendance {
     bool found = false;
     bool today = false;  // its date is today's server date
     QString key;
-    QString password;    // stored (scrambled) form, trimmed
+    QString password;    // stored (scrambled) form, without leading and trailing spaces
 };
 
 BranchUser readBranchUser(const QString& userId);

@@ -26,9 +26,15 @@ QString odbcValue(const QString& v)
 QString makeCONNSTRING(const QString& login, const QString& password, const QString& database,
                        const QString& server)
 {
-    return QStringLiteral("DRIVER={%1};SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;TrustServerCertificate=yes")
-        .arg(QString(Installation::current().odbcDriver).replace(u'}', QStringLiteral("}}")), odbcValue(server),
-             odbcValue(database), odbcValue(login), odbcValue(password));
+    const QString driver = Installation::current().odbcDriver;
+    QString text = QStringLiteral("DRIVER={%1};SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;TrustServerCertificate=yes")
+                       .arg(QString(driver).replace(u'}', QStringLiteral("}}")), odbcValue(server),
+                            odbcValue(database), odbcValue(login), odbcValue(password));
+    // FreeTDS, left to choose, falls back to the Sybase protocol when a server
+    // does not answer, and then never gives up: the login timeout is honoured
+    // only with the SQL Server protocol named.
+    if (driver.contains(QStringLiteral("FreeTDS"), Qt::CaseInsensitive)) text += QStringLiteral(";TDS_Version=7.4");
+    return text;
 }
 
 QString embeddedDatabaseFile(const QString& database)

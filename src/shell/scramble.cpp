@@ -50,3 +50,14 @@ QString unscrambleTEXT(const QString& text, const QString& key)
 {
     return walk(text, key, -1);
 }
+
+QString firstOutsideCodePage(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'?' || cp1252Code(c) != 63) continue;
+        const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        return text.mid(i, pair ? 2 : 1);
+    }
+    return {};
+}

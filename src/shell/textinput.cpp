@@ -1,5 +1,7 @@
 #include "shell/textinput.h"
 
+#include "shell/scramble.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -52,6 +54,14 @@ void apply(QLineEdit* box, int options)
     }
 }
 } // namespace TextInput
+
+QString codePageRefusal(const QString& boxLabel, const QString& text)
+{
+    const QString bad = firstOutsideCodePage(text);
+    if (bad.isEmpty()) return {};
+    return boxLabel + QStringLiteral(" tidak boleh berisi karakter \"") + bad +
+           QStringLiteral("\". Gunakan huruf Latin, angka dan tanda baca saja.");
+}
 
 int onlyNUMBER(int keyCode, QWidget* from)
 {

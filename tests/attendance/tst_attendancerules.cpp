@@ -1,6 +1,7 @@
 #include "attendance/attendancerules.h"
 #include "data/apperror.h"
 #include "data/serverclock.h"
+#include "data/sql.h"
 #include "shell/globals.h"
 #include "support/testdb.h"
 
@@ -74,6 +75,8 @@ private slots:
     void noKeyWithoutUserOrUnknownUser();
     void collectorCodesRegisteredOnce();
     void failingStatementKeepsEarlierOnes();
+    void otherStationInsertsFirst_data();
+    void otherStationInsertsFirst();
 };
 
 void tst_attendancerules::firstTouch_data()
@@ -121,6 +124,8 @@ void tst_attendancerules::firstTouch()
     gINTERVAL = qint16(interval);
     insDATA(staff());
     QCOMPARE(dayRow(QStringLiteral("1010003"), day).mid(0, 5), expected);
+    // On time is the empty text, as the table keeps it, never NULL.
+    QCOMPARE(rows(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN WHERE TELAT IS NULL")), 0);
 }
 
 void tst_attendancerules::sequences_data()
@@ -304,6 +309,85 @@ void tst_attendancerules::failingStatementKeepsEarlierOnes()
     TestEnv::exec(cnAR, QStringLiteral("DROP TABLE GENERATE"));
     QVERIFY_THROWS_EXCEPTION(AppError, insDATA(budi()));
     QCOMPARE(dayRow(QStringLiteral("1010001"), QStringLiteral("2026-12-14")).value(3), QStringLiteral("IN"));
+}
+
+void tst_attendancerules::otherStationInsertsFirst_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("attendance row") << "ABSENKARYAWAN";
+    QTest::newRow("day key") << "GENERATE";
+    QTest::newRow("collector code") << "DAFTARAO";
+}
+
+// A second station records the same employee at the same moment: its insert
+// lands between this station's check and its insert. This touch becomes the
+// update, and both touches are kept.
+void tst_attendancerules::otherStationInsertsFirst()
+{
+    QFETCH(QString, table);
+    TestEnv env(TestEnv::Demo, at(14, "07:50:30"));
+    env.openBranch();
+    Connection userTwo(QStringLiteral("station2-user"));
+    Connection arTwo(QStringLiteral("station2-ar"));
+    userTwo.open(Engine::Sqlite, cnUSER.database(), cnUSER.connectionString());
+    arTwo.open(Engine::Sqlite, cnAR.database(), cnAR.connectionString());
+
+    EmployeeRow e = budi();
+    e.userid2.clear();
+    if (table == "DAFTARAO") {
+        e = staff();
+        e.aotagih1 = QStringLiteral("K0001");
+    }
+    int hits = 0;
+    setBeforeInsert([&](const QString& t) {
+        if (t != table) return;
+        ++hits;
+        if (t == "ABSENKARYAWAN")
+            execSQL(userTwo, QStringLiteral("INSERT INTO ABSENKARYAWAN (CABANG, NIP, NAMAKARYAWAN, TANGGAL, JAM, "
+                                            "KETERANGAN, TELAT, ABSENDI) VALUES ('101', ?, ?, '2026-12-14', "
+                                            "'07:50:29', 'IN', '', '101')"),
+                    {e.nip, e.nama});
+        else if (t == "GENERATE")
+            execSQL(arTwo, QStringLiteral("INSERT INTO GENERATE (userid, password, mykey, nmkomputer, status, tgl_in) "
+                                          "VALUES (?, 'x', 'aa000AAAAA', '14-12-2026 07:50:29', 'IN', "
+                                          "'2026-12-14 07:50:29')"),
+                    {e.userid});
+        else
+            execSQL(arTwo, QStringLiteral("INSERT INTO DAFTARAO (kodeao, keterangan, tgl_in) "
+                                          "VALUES ('K0001', 'STASIUN 2', '2026-12-14 07:50:29')"));
+    });
+    try {
+        insDATA(e);
+    } catch (const AppError& err) {
+        setBeforeInsert({});
+        QFAIL(qPrintable(QStringLiteral("the touch was lost: ") + err.description()));
+    }
+    setBeforeInsert({});
+    QCOMPARE(hits, 1);
+    QCOMPARE(rows(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN WHERE NIP = ?"), {e.nip}), 1);
+    const QStringList day = dayRow(e.nip, QStringLiteral("2026-12-14"));
+    if (table == "ABSENKARYAWAN") {
+        // The other station's clock-in stays the first; this one is the repeat.
+        QCOMPARE(day.mid(0, 4), (QStringList{"07:50:29", "07:50:30", "", "IN"}));
+    } else if (table == "GENERATE") {
+        QCOMPARE(day.mid(0, 4), (QStringList{"07:50:30", "", "", "IN"}));
+        QSqlQuery q(cnAR.db());
+        QVERIFY(q.exec(QStringLiteral("SELECT g.mykey, g.nmkomputer, g.password = u.password, g.tgl_in "
+                                      "FROM GENERATE g JOIN TBLUSER u ON u.namauser = g.userid")));
+        QVERIFY(q.next());
+        QVERIFY(q.value(0).toString() != QStringLiteral("aa000AAAAA"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("14-12-2026 07:50:30"));
+        QVERIFY(q.value(2).toBool());
+        QCOMPARE(q.value(3).toString(), QStringLiteral("2026-12-14 07:50:29"));
+        QVERIFY(!q.next());
+    } else {
+        QCOMPARE(day.mid(0, 4), (QStringList{"07:50:30", "", "", "IN"}));
+        QCOMPARE(TestEnv::scalar(cnAR, QStringLiteral("SELECT group_concat(keterangan) FROM DAFTARAO WHERE kodeao = ?"),
+                                 {e.aotagih1}).toString(),
+                 QStringLiteral("STASIUN 2"));
+    }
+    userTwo.close();
+    arTwo.close();
 }
 
 QTEST_MAIN(tst_attendancerules)

@@ -9,6 +9,7 @@
 #include "shell/mdlconnection.h"
 #include "support/testdb.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QtTest>
@@ -83,6 +84,25 @@ private slots:
         TestEnv::exec(cnAR, "INSERT INTO GENERATE (userid) VALUES (?)", {"BUDI"});
         QVERIFY(hasROWS(cnAR, "GENERATE"));
         QVERIFY(isEXIST(cnAR, "GENERATE", "userid = ?", {"BUDI"}));
+    }
+
+    // The embedded engine calls a write to a deleted file "readonly"; the
+    // user is told the database is missing.
+    void deletedDatabaseIsMissing()
+    {
+        TestEnv env(TestEnv::Empty);
+        env.openConnections();
+        const QString file = cnAR.connectionString();
+        QVERIFY(QFile::remove(file));
+        try {
+            execSQL(cnAR, "INSERT INTO DAFTARAO (kodeao, keterangan) VALUES (?, ?)", {"K0001", "AGUS"});
+            QFAIL("wrote to a deleted database");
+        } catch (const AppError& e) {
+            QCOMPARE(e.description(),
+                     QStringLiteral("Database \"%1\" is missing: its file %2 no longer exists.").arg(cnAR.database(), file));
+        }
+        // The other database is still there and still written.
+        execSQL(cnUSER, "INSERT INTO TBLCABANG (kodecab, keterangan) VALUES (?, ?)", {"909", "X"});
     }
 
     void serverDateIsThePinnedClock()

@@ -1,5 +1,7 @@
 #include "browsedriver.h"
 #include "data/mdltable.h"
+#include "data/sql.h"
+#include "shell/msgbox.h"
 #include "shell/globals.h"
 #include "support/testdb.h"
 
@@ -110,6 +112,38 @@ private slots:
         if (!opens) return;
         QCOMPARE(d.title, title);
         QCOMPARE(d.codes, listed);
+    }
+
+    // A code longer than its column can never be in the table; the engine
+    // would refuse the longest as a pattern in its own words. Refused here.
+    void tooLongCode_data()
+    {
+        QTest::addColumn<QString>("routine");
+        QTest::addColumn<QString>("branch");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("width");
+        QTest::newRow("branch code one past its column") << "NUM" << "" << "10100" << 4;
+        QTest::newRow("box full of wildcards") << "ALPHA" << "" << QString(32767, u'%') << 4;
+        QTest::newRow("box full of Arabic") << "POSSALES" << "A01" << QString(32767, QChar(0x0639)) << 3;
+        QTest::newRow("kolektor") << "KOLEKTOR" << "" << "K00123" << 5;
+        QTest::newRow("surveyor between spaces") << "SURVEYOR" << "" << "  S000123  " << 5;
+    }
+    void tooLongCode()
+    {
+        QFETCH(QString, routine);
+        QFETCH(QString, branch);
+        QFETCH(QString, code);
+        QFETCH(int, width);
+        BrowseDriver d;
+        const qint64 before = statementCount();
+        QCOMPARE(run(routine, branch, code), QString());
+        QVERIFY(!d.opened);
+        QCOMPARE(statementCount(), before);
+        const QList<MsgBox::Shown> shown = MsgBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("Kode terlalu panjang: paling banyak %1 karakter.").arg(width));
+        QCOMPARE(shown[0].caption, QStringLiteral("Informasi"));
+        QCOMPARE(shown[0].icon, MsgBox::Information);
     }
 
 private:

@@ -103,6 +103,15 @@ private:
         QTest::keyClicks(p, pw);
         QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
     }
+    // Types text as keystrokes carrying it, one character (or surrogate pair) each.
+    static void typeText(QLineEdit* e, const QString& text)
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const qsizetype n = text.at(i).isHighSurrogate() ? 2 : 1;
+            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, text.mid(i, n), Qt::NoModifier);
+            i += n - 1;
+        }
+    }
     QString shownModule() const
     {
         QMdiSubWindow* sub = main->area()->activeSubWindow();
@@ -338,6 +347,87 @@ private slots:
         // The attendance row is marked in only by a successful login.
         QCOMPARE(TestEnv::scalar(cnAR, "SELECT status FROM GENERATE WHERE userid = ?", {"SITI"}).toString(),
                  admitted ? QStringLiteral("IN") : QStringLiteral("OUT"));
+    }
+
+    // Stored forms that begin or end with white space other than a space
+    // (tab, line break, no-break space): only spaces are trimmed, so the
+    // right password still opens the module.
+    void storedFormEdges_data()
+    {
+        QTest::addColumn<QString>("table");  // where the password compared is kept
+        QTest::addColumn<int>("code");       // Windows-1252 code at the stored form's edge
+        QTest::addColumn<bool>("atEnd");
+        QTest::newRow("branch, leading tab") << "TBLUSER" << 9 << false;
+        QTest::newRow("branch, trailing line feed") << "TBLUSER" << 10 << true;
+        QTest::newRow("attendance copy, leading carriage return") << "GENERATE" << 13 << false;
+        QTest::newRow("attendance copy, trailing no-break space") << "GENERATE" << 0xA0 << true;
+        QTest::newRow("head office, leading no-break space") << "TBLUSER2" << 0xA0 << false;
+        QTest::newRow("head office, trailing vertical tab") << "TBLUSER2" << 11 << true;
+    }
+    void storedFormEdges()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, code);
+        QFETCH(bool, atEnd);
+        // The one character that scrambles to `code` at that edge of the password.
+        QString pw = QStringLiteral("kunci9");
+        const QChar edge = atEnd ? unscrambleTEXT(QString(pw.size(), u'x') + cp1252Char(code), key()).back()
+                                 : unscrambleTEXT(QString(cp1252Char(code)), key()).front();
+        pw = atEnd ? pw + edge : edge + pw;
+        const QString stored = scrambleTEXT(pw, key());
+        QCOMPARE(atEnd ? stored.back() : stored.front(), cp1252Char(code));
+        QVERIFY(edge.unicode() > 32 && edge.unicode() < 256);  // typeable
+
+        const QString name = QStringLiteral("TESTER");
+        if (table == "TBLUSER2") {
+            headOfficeUser(name, 0, pw);
+        } else if (table == "TBLUSER") {
+            branchUser(name, 0, false, false, pw);
+        } else {
+            branchUser(name, 3, true, true, "other");
+            attendance(name, kToday, kTodayKey, pw);
+        }
+        formLOGIN* w = openLogin(1);
+        typeUser(w, name);
+        typePasswordAndOk(w, pw);
+        QCOMPARE(texts(MsgBox::takeShown()), QStringList());
+        QVERIFY(gLOGINOK);
+        QCOMPARE(shownModule(), QStringLiteral("formCS"));
+    }
+
+    // A character Windows-1252 has no code for would be scrambled as "?":
+    // refused with a word, never compared.
+    void passwordOutsideTheCodePage_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shownChar");
+        QTest::newRow("arabic") << QStringLiteral("kunci\u0639") << QStringLiteral("\u0639");
+        QTest::newRow("chinese") << QStringLiteral("\u5BC6\u7801abc") << QStringLiteral("\u5BC6");
+        QTest::newRow("emoji") << QStringLiteral("abc\U0001F600") << QStringLiteral("\U0001F600");
+    }
+    void passwordOutsideTheCodePage()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shownChar);
+        // The password as a scrambler that writes "?" for such characters keeps it.
+        QString asQuestionMarks;
+        for (const uint c : typed.toUcs4()) asQuestionMarks += c < 0x100 ? QString(QChar(c)) : QStringLiteral("?");
+        branchUser("SITI", 0, true, true, asQuestionMarks);
+        formLOGIN* w = openLogin(1);
+        typeUser(w, "SITI");
+        QLineEdit* p = box(w, "txtPASSWORD");
+        p->setFocus();
+        typeText(p, typed);
+        QCOMPARE(p->text(), typed);
+        QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+        const QList<MsgBox::Shown> shown = MsgBox::takeShown();
+        QCOMPARE(texts(shown), QStringList{QStringLiteral("Password tidak boleh berisi karakter \"") + shownChar +
+                                           QStringLiteral("\". Gunakan huruf Latin, angka dan tanda baca saja.")});
+        QCOMPARE(shown.first().caption, QStringLiteral("Informasi"));
+        QCOMPARE(shown.first().icon, MsgBox::Exclamation);
+        QVERIFY(!gLOGINOK);
+        QVERIFY(w->isVisible());
+        QCOMPARE(QApplication::focusWidget(), p);
     }
 
     void attendanceMidnight()

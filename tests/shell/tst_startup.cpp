@@ -8,6 +8,7 @@
 #include "shell/scramble.h"
 #include "shell/tvrparm.h"
 #include "support/modaldriver.h"
+#include "support/deadserver.h"
 #include "support/testdb.h"
 
 #include <QAction>
@@ -168,6 +169,30 @@ private slots:
         gAPPNAME = QStringLiteral("TEST-BRANCH");
         QCOMPARE(tvrPARM::instance().getRParm("SERVER", {}), c.serverAfter);
         QCOMPARE(tvrPARM::instance().getRParm("PWD", {}), c.pwdAfter);
+    }
+
+    // A server that accepts the connection and never answers: the start-up
+    // gives the driver's message once the login timeout is over.
+    void silentServerEndsWithAMessage()
+    {
+        if (!odbcDriverRegistered(QStringLiteral("FreeTDS")))
+            QSKIP("the FreeTDS ODBC driver is not registered (scripts/setup.sh installs it)");
+        TestEnv env;
+        Installation i = Installation::current();
+        i.engine = QStringLiteral("sqlserver");
+        i.odbcDriver = QStringLiteral("FreeTDS");
+        i.loginTimeout = 2;
+        Installation::setCurrent(i);
+        DeadServer dead;
+        storeSettings(dead.serverName(), QStringLiteral("secret"));
+        Ping::setOverride([](const QString&) { return true; });
+        QVERIFY(!Main());
+        QVERIFY(!mdiUTAMA::instance());
+        QVERIFY(dead.accepted() >= 1);
+        const auto shown = MsgBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.contains(QStringLiteral("Timeout expired")), qPrintable(shown[0].text));
+        QCOMPARE(shown[0].caption, kProgramTitle);
     }
 
     void versionGate_data()
