@@ -2,7 +2,7 @@
 #include "data/formbrowse.h"
 
 #include <QApplication>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <functional>
 
@@ -34,9 +34,8 @@ private:
         }
         opened = true;
         title = w->findChild<QWidget*>(QStringLiteral("TITLE"))->property("text").toString();
-        auto* grid = w->findChild<QTableWidget*>(QStringLiteral("FLEXI"));
-        for (int r = 0; r < grid->rowCount(); ++r)
-            codes << (grid->item(r, 0) ? grid->item(r, 0)->text() : QString());
+        const QAbstractItemModel* rows = w->findChild<QTableView*>(QStringLiteral("FLEXI"))->model();
+        for (int r = 0; r < rows->rowCount(); ++r) codes << rows->index(r, 0).data().toString();
         if (m_act) m_act(w);
         if (w->isVisible()) w->reject();
     }
