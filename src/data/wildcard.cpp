@@ -3,58 +3,118 @@
 namespace Wildcard {
 
 namespace {
-// One character of a bracketed list, safe inside a regex class.
-QString classChar(QChar c)
+// The character at i, a surrogate pair taken whole; i moves past it.
+char32_t next(QStringView s, qsizetype& i)
 {
-    if (c == u'\\' || c == u']' || c == u'[' || c == u'^' || c == u'-') return QStringLiteral("\\") + c;
-    return QString(c);
+    const QChar c = s.at(i++);
+    if (c.isHighSurrogate() && i < s.size() && s.at(i).isLowSurrogate())
+        return QChar::surrogateToUcs4(c, s.at(i++));
+    return c.unicode();
+}
+
+QList<char32_t> characters(QStringView s)
+{
+    QList<char32_t> out;
+    for (qsizetype i = 0; i < s.size();) out << next(s, i);
+    return out;
 }
 } // namespace
 
-QRegularExpression toRegex(const QString& pattern)
+Pattern::Pattern(QStringView pattern)
 {
-    QString rx = QStringLiteral("\\A(?:");
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        const QChar c = pattern.at(i);
-        if (c == u'?') {
-            rx += u'.';
-        } else if (c == u'*') {
-            rx += QStringLiteral(".*");
-        } else if (c == u'#') {
-            rx += QStringLiteral("[0-9]");
-        } else if (c == u'[') {
-            const qsizetype close = pattern.indexOf(u']', i + 1);
-            if (close < 0) return QRegularExpression(QStringLiteral("("));  // deliberately invalid
-            QString list = pattern.mid(i + 1, close - i - 1);
-            i = close;
-            if (list.isEmpty()) continue;  // "[]" stands for nothing
-            QString cls = QStringLiteral("[");
-            if (list.startsWith(u'!') && list.size() > 1) {
-                cls += u'^';
-                list.remove(0, 1);
+    const QList<char32_t> p = characters(pattern);
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        const char32_t c = p.at(i);
+        if (c == U'?') {
+            m_tokens.append({Kind::Any});
+        } else if (c == U'*') {
+            if (m_tokens.isEmpty() || m_tokens.last().kind != Kind::Star) m_tokens.append({Kind::Star});
+        } else if (c == U'#') {
+            m_tokens.append({Kind::Digit});
+        } else if (c == U'[') {
+            const qsizetype close = p.indexOf(U']', i + 1);
+            if (close < 0) {
+                m_valid = false;
+                return;
             }
-            for (qsizetype k = 0; k < list.size(); ++k) {
+            qsizetype k = i + 1;
+            i = close;
+            if (k == close) continue;  // "[]" stands for nothing
+            Token t{Kind::List};
+            if (p.at(k) == U'!' && close - k > 1) {
+                t.none = true;
+                ++k;
+            }
+            t.from = m_ranges.size();
+            for (; k < close; ++k) {
                 // "A-Z" is a range; a "-" first or last is itself.
-                if (k + 2 < list.size() && list.at(k + 1) == u'-') {
-                    cls += classChar(list.at(k)) + u'-' + classChar(list.at(k + 2));
+                if (k + 2 < close && p.at(k + 1) == U'-') {
+                    if (p.at(k) > p.at(k + 2)) {
+                        m_valid = false;
+                        return;
+                    }
+                    m_ranges.append({p.at(k), p.at(k + 2)});
                     k += 2;
                 } else {
-                    cls += classChar(list.at(k));
+                    m_ranges.append({p.at(k), p.at(k)});
                 }
             }
-            rx += cls + u']';
+            t.to = m_ranges.size();
+            m_tokens.append(t);
         } else {
-            rx += QRegularExpression::escape(QString(c));
+            m_tokens.append({Kind::Literal, c});
         }
     }
-    rx += QStringLiteral(")\\z");
-    return QRegularExpression(rx, QRegularExpression::DotMatchesEverythingOption);
 }
 
-bool matches(const QString& text, const QString& pattern)
+bool Pattern::accepts(const Token& t, char32_t c) const
 {
-    const QRegularExpression re = toRegex(pattern);
-    return re.isValid() && re.match(text).hasMatch();
+    switch (t.kind) {
+    case Kind::Literal: return c == t.c;
+    case Kind::Any: return true;
+    case Kind::Digit: return c >= U'0' && c <= U'9';
+    case Kind::List: {
+        bool listed = false;
+        for (qsizetype r = t.from; r < t.to && !listed; ++r)
+            listed = c >= m_ranges.at(r).first && c <= m_ranges.at(r).second;
+        return listed != t.none;
+    }
+    case Kind::Star: break;
+    }
+    return false;
+}
+
+bool Pattern::matches(QStringView text) const
+{
+    if (!m_valid) return false;
+    // Greedy walk; on a mismatch the last "*" takes one more character.
+    const qsizetype count = m_tokens.size();
+    qsizetype ti = 0, pi = 0, star = -1, starText = 0;
+    while (ti < text.size()) {
+        if (pi < count && m_tokens.at(pi).kind == Kind::Star) {
+            star = pi++;
+            starText = ti;
+            continue;
+        }
+        qsizetype after = ti;
+        const char32_t c = next(text, after);
+        if (pi < count && accepts(m_tokens.at(pi), c)) {
+            ++pi;
+            ti = after;
+            continue;
+        }
+        if (star < 0) return false;
+        pi = star + 1;
+        next(text, starText);
+        ti = starText;
+    }
+    while (pi < count && m_tokens.at(pi).kind == Kind::Star) ++pi;
+    return pi == count;
+}
+
+bool matches(QStringView text, QStringView pattern)
+{
+    return Pattern(pattern).matches(text);
 }
 
 } // namespace Wildcard

@@ -17,8 +17,16 @@
 #include <QTextStream>
 #include <QtTest>
 #include <algorithm>
+#include <ctime>
 
 namespace {
+// Processor time used by the process so far: on a shared machine the wall
+// clock also counts other people's work.
+double cpuMs()
+{
+    return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
+}
+
 // "median m (min a, max b)" of a list of milliseconds.
 QString stats(QList<double> v)
 {
@@ -71,13 +79,14 @@ int main(int argc, char** argv)
     const QString all = Dialect::likeBound(QStringLiteral("kdkolektor"));
     const QString lastCode = QStringLiteral("K%1").arg(rows, 4, 10, QChar(u'0'));
 
-    QList<double> open, codeKeys, missKeys, descKeys, sorts;
+    QList<double> open, openCpu, codeKeys, missKeys, descKeys, sorts;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
-        double openMs = 0;
+        double openMs = 0, cpuAtStart = 0;
         BrowseDriver d([&](formBROWSE* w) {
             QCoreApplication::processEvents();  // its first paint, if still pending
             openMs = t.nsecsElapsed() / 1e6;    // the window is up and its loop runs
+            openCpu << cpuMs() - cpuAtStart;
             auto* code = w->findChild<QLineEdit*>(QStringLiteral("txt_TARGET1"));
             auto* desc = w->findChild<QLineEdit*>(QStringLiteral("txt_TARGET2"));
             codeKeys << typeTimed(code, lastCode);           // the last row: the longest walk
@@ -92,6 +101,7 @@ int main(int argc, char** argv)
                 });
             w->close();
         });
+        cpuAtStart = cpuMs();
         t.start();
         showBROWSE(12, all, {QStringLiteral("%")});
         open << openMs;
@@ -99,6 +109,7 @@ int main(int argc, char** argv)
     }
     out << "rows " << rows << ", runs " << runs << "\n";
     out << "open (query + fill + show):            " << stats(open) << "\n";
+    out << "open, processor time of the process:   " << stats(openCpu) << "\n";
     out << "key in code search (to the last row):  " << stats(codeKeys) << "\n";
     out << "key in code search (no match):         " << stats(missKeys) << "\n";
     out << "key in description search (*...):     " << stats(descKeys) << "\n";
