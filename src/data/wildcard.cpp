@@ -4,12 +4,23 @@ namespace Wildcard {
 
 namespace {
 // The character at i, a surrogate pair taken whole; i moves past it.
-char32_t next(QStringView s, qsizetype& i)
+inline char32_t next(QStringView s, qsizetype& i)
 {
-    const QChar c = s.at(i++);
-    if (c.isHighSurrogate() && i < s.size() && s.at(i).isLowSurrogate())
+    const QChar c = s[i++];
+    if (c.isHighSurrogate() && i < s.size() && s[i].isLowSurrogate())
         return QChar::surrogateToUcs4(c, s.at(i++));
     return c.unicode();
+}
+
+// Where run next occurs in text from `from` on, or -1. Looks for its first
+// character first: far faster than a general search on short texts.
+qsizetype find(QStringView text, QStringView run, qsizetype from)
+{
+    for (;; ++from) {
+        from = text.indexOf(run.front(), from);
+        if (from < 0 || text.size() - from < run.size()) return -1;
+        if (text.sliced(from, run.size()) == run) return from;
+    }
 }
 
 QList<char32_t> characters(QStringView s)
@@ -65,9 +76,19 @@ Pattern::Pattern(QStringView pattern)
             m_tokens.append({Kind::Literal, c});
         }
     }
+    for (qsizetype i = 0; i < m_tokens.size(); ++i) {
+        if (m_tokens.at(i).kind != Kind::Star) continue;
+        QString after;
+        for (qsizetype k = i + 1; k < m_tokens.size(); ++k) {
+            const Token& t = m_tokens.at(k);
+            if (t.kind != Kind::Literal || t.c > 0xFFFF) break;
+            after += QChar(char16_t(t.c));
+        }
+        m_tokens[i].after = after;
+    }
 }
 
-bool Pattern::accepts(const Token& t, char32_t c) const
+inline bool Pattern::accepts(const Token& t, char32_t c) const
 {
     switch (t.kind) {
     case Kind::Literal: return c == t.c;
@@ -89,16 +110,30 @@ bool Pattern::matches(QStringView text) const
     if (!m_valid) return false;
     // Greedy walk; on a mismatch the last "*" takes one more character.
     const qsizetype count = m_tokens.size();
+    const Token* tokens = m_tokens.constData();
     qsizetype ti = 0, pi = 0, star = -1, starText = 0;
+    // The literal text after a "*" can only match where it occurs: jump to
+    // its next occurrence (a search box's "*NAME" walks every row on each key).
+    const auto seek = [&] {
+        const QString& after = tokens[star].after;
+        if (after.isEmpty()) return true;
+        const qsizetype at = find(text, after, starText);
+        if (at < 0) return false;
+        starText = at;
+        ti = at + after.size();
+        pi = star + 1 + after.size();
+        return true;
+    };
     while (ti < text.size()) {
-        if (pi < count && m_tokens.at(pi).kind == Kind::Star) {
+        if (pi < count && tokens[pi].kind == Kind::Star) {
             star = pi++;
             starText = ti;
+            if (!seek()) return false;
             continue;
         }
         qsizetype after = ti;
         const char32_t c = next(text, after);
-        if (pi < count && accepts(m_tokens.at(pi), c)) {
+        if (pi < count && accepts(tokens[pi], c)) {
             ++pi;
             ti = after;
             continue;
@@ -107,8 +142,9 @@ bool Pattern::matches(QStringView text) const
         pi = star + 1;
         next(text, starText);
         ti = starText;
+        if (!seek()) return false;
     }
-    while (pi < count && m_tokens.at(pi).kind == Kind::Star) ++pi;
+    while (pi < count && tokens[pi].kind == Kind::Star) ++pi;
     return pi == count;
 }
 

@@ -27,6 +27,7 @@ private:
         char32_t c = 0;     // Literal
         bool none = false;  // List: "none of"
         qsizetype from = 0, to = 0;  // List: its ranges in m_ranges
+        QString after{};  // Star: the literal text that follows it, if any
     };
     bool accepts(const Token& t, char32_t c) const;
 

@@ -57,6 +57,16 @@ QList<double> typeTimed(QLineEdit* box, const QString& text)
     for (const QChar c : text) ms << timed([&] { QTest::keyClick(box, c.toLatin1()); });
     return ms;
 }
+// Times one key several times over, taking it back after each.
+QList<double> missTimed(QLineEdit* box, const QString& key)
+{
+    QList<double> ms;
+    for (int i = 0; i < 5; ++i) {
+        ms << typeTimed(box, key);
+        QTest::keyClick(box, Qt::Key_Backspace);
+    }
+    return ms;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -79,7 +89,7 @@ int main(int argc, char** argv)
     const QString all = Dialect::likeBound(QStringLiteral("kdkolektor"));
     const QString lastCode = QStringLiteral("K%1").arg(rows, 4, 10, QChar(u'0'));
 
-    QList<double> open, openCpu, codeKeys, missKeys, descKeys, sorts;
+    QList<double> open, openCpu, codeKeys, missKeys, descKeys, descMissKeys, sorts;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
         double openMs = 0, cpuAtStart = 0;
@@ -91,8 +101,12 @@ int main(int argc, char** argv)
             auto* desc = w->findChild<QLineEdit*>(QStringLiteral("txt_TARGET2"));
             codeKeys << typeTimed(code, lastCode);           // the last row: the longest walk
             code->clear();
-            missKeys << typeTimed(code, QStringLiteral("Z"));  // no match: every row looked at
+            // A key that matches no row: every row is looked at.
+            missKeys << missTimed(code, QStringLiteral("Z"));
             descKeys << typeTimed(desc, QStringLiteral("*WILAYAH 36"));
+            desc->clear();
+            QTest::keyClicks(desc, QStringLiteral("*WILAYAH 9"));
+            descMissKeys << missTimed(desc, QStringLiteral("9"));
             QHeaderView* h = w->findChild<QTableView*>(QStringLiteral("FLEXI"))->horizontalHeader();
             for (int c : {0, 0, 1})
                 sorts << timed([&] {
@@ -111,8 +125,9 @@ int main(int argc, char** argv)
     out << "open (query + fill + show):            " << stats(open) << "\n";
     out << "open, processor time of the process:   " << stats(openCpu) << "\n";
     out << "key in code search (to the last row):  " << stats(codeKeys) << "\n";
-    out << "key in code search (no match):         " << stats(missKeys) << "\n";
+    out << "key in code search, no match:          " << stats(missKeys) << "\n";
     out << "key in description search (*...):     " << stats(descKeys) << "\n";
+    out << "key in description search, no match:   " << stats(descMissKeys) << "\n";
     out << "header click (sort):                   " << stats(sorts) << "\n";
     return 0;
 }

@@ -48,6 +48,7 @@ private slots:
         QTest::newRow("empty run") << "K*2" << "K2" << true << true;
         QTest::newRow("run gives back") << "*AB*AC" << "XABXABAC" << true << true;
         QTest::newRow("run, tail missing") << "*AB" << "ABA" << true << false;
+        QTest::newRow("run, first place fails") << "*AB#" << "ABXAB1" << true << true;
         QTest::newRow("digit") << "#0#" << "101" << true << true;
         QTest::newRow("digit not letter") << "#" << "A" << true << false;
         QTest::newRow("list range") << "[B-C]01" << "C01" << true << true;
