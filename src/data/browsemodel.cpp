@@ -12,16 +12,10 @@ BrowseModel::BrowseModel(QObject* parent) : QAbstractTableModel(parent) {}
 void BrowseModel::setRows(QList<Row> rows)
 {
     beginResetModel();
-    m_rows.clear();
-    m_rows.reserve(rows.size());
-    for (Row& r : rows) {
-        Stored s;
-        s.upper[0] = r.kode.toUpper();
-        s.upper[1] = r.keterangan.toUpper();
-        s.text[0] = std::move(r.kode);
-        s.text[1] = std::move(r.keterangan);
-        m_rows.append(std::move(s));
-    }
+    m_rows = std::move(rows);
+    m_upper.clear();
+    m_upper.reserve(m_rows.size());
+    for (const Row& r : std::as_const(m_rows)) m_upper.append({r.kode.toUpper(), r.keterangan.toUpper()});
     // The same stripes as colorROW gives a grid, read when the list is filled.
     m_even = QGuiApplication::palette().color(QPalette::Button);
     m_odd = QColor(255, 255, 255);
@@ -34,7 +28,7 @@ int BrowseModel::findRow(int column, const QString& pattern) const
     const Wildcard::Pattern p(pattern);
     if (!p.isValid()) return -1;
     for (qsizetype r = 0; r < m_rows.size(); ++r)
-        if (p.matches(m_rows.at(r).upper[column])) return int(r);
+        if (p.matches(text(m_upper.at(r), column))) return int(r);
     // The empty row of an empty list has an empty text.
     return m_rows.isEmpty() && p.matches(QString()) ? 0 : -1;
 }
@@ -52,7 +46,7 @@ int BrowseModel::columnCount(const QModelIndex& parent) const
 QVariant BrowseModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size()) return {};
-    if (role == Qt::DisplayRole) return m_rows.at(index.row()).text[index.column()];
+    if (role == Qt::DisplayRole) return text(m_rows.at(index.row()), index.column());
     if (role == Qt::BackgroundRole) return index.row() % 2 == 0 ? m_even : m_odd;
     return {};
 }
@@ -78,20 +72,23 @@ void BrowseModel::sort(int column, Qt::SortOrder order)
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     QList<int> shown(m_rows.size());  // shown[new row] = old row
     std::iota(shown.begin(), shown.end(), 0);
-    const auto text = [&](int r) -> const QString& { return m_rows.at(r).text[column]; };
+    const auto key = [&](int r) -> const QString& { return text(m_rows.at(r), column); };
     if (order == Qt::AscendingOrder)
-        std::stable_sort(shown.begin(), shown.end(), [&](int a, int b) { return text(a) < text(b); });
+        std::stable_sort(shown.begin(), shown.end(), [&](int a, int b) { return key(a) < key(b); });
     else
-        std::stable_sort(shown.begin(), shown.end(), [&](int a, int b) { return text(b) < text(a); });
+        std::stable_sort(shown.begin(), shown.end(), [&](int a, int b) { return key(b) < key(a); });
 
-    QList<Stored> sorted;
-    sorted.reserve(m_rows.size());
+    QList<Row> rows, upper;
+    rows.reserve(m_rows.size());
+    upper.reserve(m_rows.size());
     QList<int> place(m_rows.size());  // place[old row] = new row
     for (int n = 0; n < shown.size(); ++n) {
-        sorted.append(std::move(m_rows[shown.at(n)]));
+        rows.append(std::move(m_rows[shown.at(n)]));
+        upper.append(std::move(m_upper[shown.at(n)]));
         place[shown.at(n)] = n;
     }
-    m_rows = std::move(sorted);
+    m_rows = std::move(rows);
+    m_upper = std::move(upper);
 
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;

@@ -34,12 +34,10 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
-    struct Stored {
-        QString text[2];
-        QString upper[2];  // what the search compares, made once per fill
-    };
+    static const QString& text(const Row& row, int column) { return column == 0 ? row.kode : row.keterangan; }
 
-    QList<Stored> m_rows;
+    QList<Row> m_rows;
+    QList<Row> m_upper;  // the same rows upper-cased, what the search compares
     QString m_header[2];
     QBrush m_even, m_odd;
 };
