@@ -15,7 +15,8 @@ void BrowseModel::setRows(QList<Row> rows)
     m_rows = std::move(rows);
     m_upper.clear();
     m_upper.reserve(m_rows.size());
-    for (const Row& r : std::as_const(m_rows)) m_upper.append({r.kode.toUpper(), r.keterangan.toUpper()});
+    for (const Row& r : std::as_const(m_rows))
+        m_upper.append({r.kode.toUpper(), r.keterangan.toUpper()});
     // The same stripes as colorROW gives a grid, read when the list is filled.
     m_even = QGuiApplication::palette().color(QPalette::Button);
     m_odd = QColor(255, 255, 255);
@@ -24,11 +25,14 @@ void BrowseModel::setRows(QList<Row> rows)
 
 int BrowseModel::findRow(int column, const QString& pattern) const
 {
-    if (column < 0 || column > 1) return -1;
+    if (column < 0 || column > 1)
+        return -1;
     const Wildcard::Pattern p(pattern);
-    if (!p.isValid()) return -1;
+    if (!p.isValid())
+        return -1;
     for (qsizetype r = 0; r < m_rows.size(); ++r)
-        if (p.matches(text(m_upper.at(r), column))) return int(r);
+        if (p.matches(text(m_upper.at(r), column)))
+            return int(r);
     // The empty row of an empty list has an empty text.
     return m_rows.isEmpty() && p.matches(QString()) ? 0 : -1;
 }
@@ -45,21 +49,26 @@ int BrowseModel::columnCount(const QModelIndex& parent) const
 
 QVariant BrowseModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size()) return {};
-    if (role == Qt::DisplayRole) return text(m_rows.at(index.row()), index.column());
-    if (role == Qt::BackgroundRole) return index.row() % 2 == 0 ? m_even : m_odd;
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return text(m_rows.at(index.row()), index.column());
+    if (role == Qt::BackgroundRole)
+        return index.row() % 2 == 0 ? m_even : m_odd;
     return {};
 }
 
 QVariant BrowseModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 2) return m_header[section];
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 2)
+        return m_header[section];
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 bool BrowseModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
 {
-    if (orientation != Qt::Horizontal || section < 0 || section > 1 || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (orientation != Qt::Horizontal || section < 0 || section > 1 ||
+        (role != Qt::DisplayRole && role != Qt::EditRole))
         return false;
     m_header[section] = value.toString();
     emit headerDataChanged(orientation, section, section);
@@ -68,9 +77,10 @@ bool BrowseModel::setHeaderData(int section, Qt::Orientation orientation, const 
 
 void BrowseModel::sort(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column > 1 || m_rows.size() < 2) return;
+    if (column < 0 || column > 1 || m_rows.size() < 2)
+        return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    QList<int> shown(m_rows.size());  // shown[new row] = old row
+    QList<int> shown(m_rows.size()); // shown[new row] = old row
     std::iota(shown.begin(), shown.end(), 0);
     const auto key = [&](int r) -> const QString& { return text(m_rows.at(r), column); };
     if (order == Qt::AscendingOrder)
@@ -81,7 +91,7 @@ void BrowseModel::sort(int column, Qt::SortOrder order)
     QList<Row> rows, upper;
     rows.reserve(m_rows.size());
     upper.reserve(m_rows.size());
-    QList<int> place(m_rows.size());  // place[old row] = new row
+    QList<int> place(m_rows.size()); // place[old row] = new row
     for (int n = 0; n < shown.size(); ++n) {
         rows.append(std::move(m_rows[shown.at(n)]));
         upper.append(std::move(m_upper[shown.at(n)]));
@@ -93,7 +103,8 @@ void BrowseModel::sort(int column, Qt::SortOrder order)
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
-    for (const QModelIndex& i : before) after << index(place.at(i.row()), i.column());
+    for (const QModelIndex& i : before)
+        after << index(place.at(i.row()), i.column());
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

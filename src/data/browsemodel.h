@@ -28,7 +28,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // Sets a column's header text (DisplayRole or EditRole).
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role = Qt::EditRole) override;
     // Stable sort by the column's text, compared code unit by code unit;
     // descending keeps equal rows in their present order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
@@ -37,7 +38,7 @@ private:
     static const QString& text(const Row& row, int column) { return column == 0 ? row.kode : row.keterangan; }
 
     QList<Row> m_rows;
-    QList<Row> m_upper;  // the same rows upper-cased, what the search compares
+    QList<Row> m_upper; // the same rows upper-cased, what the search compares
     QString m_header[2];
     QBrush m_even, m_odd;
 };

@@ -24,7 +24,8 @@ constexpr int kDescriptionWidth = 4700 / 15;
 
 QString cellText(const QSqlQuery& q, int column)
 {
-    if (column < 0) return {};
+    if (column < 0)
+        return {};
     const QVariant v = q.value(column);
     return v.isNull() ? QString() : v.toString();
 }
@@ -95,7 +96,8 @@ formBROWSE::formBROWSE(QWidget* parent) : QDialog(parent)
 formBROWSE* formBROWSE::instance()
 {
     static QPointer<formBROWSE> form;
-    if (!form) form = new formBROWSE;
+    if (!form)
+        form = new formBROWSE;
     return form;
 }
 
@@ -141,7 +143,8 @@ void formBROWSE::SHOWTBLGRID()
     const int kode = rec.indexOf(QStringLiteral("kode"));
     const int keterangan = rec.indexOf(QStringLiteral("keterangan"));
     QList<BrowseModel::Row> rows;
-    while (q.next()) rows.append({cellText(q, kode), cellText(q, keterangan)});
+    while (q.next())
+        rows.append({cellText(q, kode), cellText(q, keterangan)});
     m_rows->setRows(std::move(rows));
     FLEXI->setCurrentIndex(m_rows->index(0, 0));
     FLEXI->scrollToTop();
@@ -157,7 +160,8 @@ void formBROWSE::pickRow()
 
 void formBROWSE::done(int result)
 {
-    if (!m_chosen) nilai = QStringLiteral("cancel");
+    if (!m_chosen)
+        nilai = QStringLiteral("cancel");
     QDialog::done(result);
 }
 
@@ -169,17 +173,20 @@ void formBROWSE::sortColumn(int column)
     m_order = (column == m_lastSorted && m_order == Qt::AscendingOrder) ? Qt::DescendingOrder : Qt::AscendingOrder;
     m_rows->sort(column, m_order);
     const auto header = [this](int c) { return m_rows->headerData(c, Qt::Horizontal).toString(); };
-    if (m_lastSorted >= 0) m_rows->setHeaderData(m_lastSorted, Qt::Horizontal, header(m_lastSorted).mid(2));
+    if (m_lastSorted >= 0)
+        m_rows->setHeaderData(m_lastSorted, Qt::Horizontal, header(m_lastSorted).mid(2));
     m_lastSorted = column;
     m_rows->setHeaderData(column, Qt::Horizontal,
-                          (m_order == Qt::AscendingOrder ? QStringLiteral("> ") : QStringLiteral("< ")) + header(column));
+                          (m_order == Qt::AscendingOrder ? QStringLiteral("> ") : QStringLiteral("< ")) +
+                              header(column));
 }
 
 void formBROWSE::findRow(int column, const QString& text)
 {
     // No match, or an unclosed "[" while typing: the selection stays.
     const int row = m_rows->findRow(column, text.toUpper() + u'*');
-    if (row >= 0) selectRow(row);
+    if (row >= 0)
+        selectRow(row);
 }
 
 void formBROWSE::selectRow(int row)
@@ -196,11 +203,13 @@ bool formBROWSE::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         const int row = FLEXI->currentIndex().row();
         if (key == Qt::Key_Down) {
-            if (row < m_rows->rowCount() - 1) selectRow(row + 1);
+            if (row < m_rows->rowCount() - 1)
+                selectRow(row + 1);
             return true;
         }
         if (key == Qt::Key_Up) {
-            if (row > 0) selectRow(row - 1);
+            if (row > 0)
+                selectRow(row - 1);
             return true;
         }
         if (watched == FLEXI && (key == Qt::Key_Return || key == Qt::Key_Enter)) {

@@ -18,15 +18,18 @@ qsizetype find(QStringView text, QStringView run, qsizetype from)
 {
     for (;; ++from) {
         from = text.indexOf(run.front(), from);
-        if (from < 0 || text.size() - from < run.size()) return -1;
-        if (text.sliced(from, run.size()) == run) return from;
+        if (from < 0 || text.size() - from < run.size())
+            return -1;
+        if (text.sliced(from, run.size()) == run)
+            return from;
     }
 }
 
 QList<char32_t> characters(QStringView s)
 {
     QList<char32_t> out;
-    for (qsizetype i = 0; i < s.size();) out << next(s, i);
+    for (qsizetype i = 0; i < s.size();)
+        out << next(s, i);
     return out;
 }
 } // namespace
@@ -39,7 +42,8 @@ Pattern::Pattern(QStringView pattern)
         if (c == U'?') {
             m_tokens.append({Kind::Any});
         } else if (c == U'*') {
-            if (m_tokens.isEmpty() || m_tokens.last().kind != Kind::Star) m_tokens.append({Kind::Star});
+            if (m_tokens.isEmpty() || m_tokens.last().kind != Kind::Star)
+                m_tokens.append({Kind::Star});
         } else if (c == U'#') {
             m_tokens.append({Kind::Digit});
         } else if (c == U'[') {
@@ -50,7 +54,8 @@ Pattern::Pattern(QStringView pattern)
             }
             qsizetype k = i + 1;
             i = close;
-            if (k == close) continue;  // "[]" stands for nothing
+            if (k == close)
+                continue; // "[]" stands for nothing
             Token t{Kind::List};
             if (p.at(k) == U'!' && close - k > 1) {
                 t.none = true;
@@ -77,11 +82,13 @@ Pattern::Pattern(QStringView pattern)
         }
     }
     for (qsizetype i = 0; i < m_tokens.size(); ++i) {
-        if (m_tokens.at(i).kind != Kind::Star) continue;
+        if (m_tokens.at(i).kind != Kind::Star)
+            continue;
         QString after;
         for (qsizetype k = i + 1; k < m_tokens.size(); ++k) {
             const Token& t = m_tokens.at(k);
-            if (t.kind != Kind::Literal || t.c > 0xFFFF) break;
+            if (t.kind != Kind::Literal || t.c > 0xFFFF)
+                break;
             after += QChar(char16_t(t.c));
         }
         m_tokens[i].after = after;
@@ -91,23 +98,28 @@ Pattern::Pattern(QStringView pattern)
 inline bool Pattern::accepts(const Token& t, char32_t c) const
 {
     switch (t.kind) {
-    case Kind::Literal: return c == t.c;
-    case Kind::Any: return true;
-    case Kind::Digit: return c >= U'0' && c <= U'9';
+    case Kind::Literal:
+        return c == t.c;
+    case Kind::Any:
+        return true;
+    case Kind::Digit:
+        return c >= U'0' && c <= U'9';
     case Kind::List: {
         bool listed = false;
         for (qsizetype r = t.from; r < t.to && !listed; ++r)
             listed = c >= m_ranges.at(r).first && c <= m_ranges.at(r).second;
         return listed != t.none;
     }
-    case Kind::Star: break;
+    case Kind::Star:
+        break;
     }
     return false;
 }
 
 bool Pattern::matches(QStringView text) const
 {
-    if (!m_valid) return false;
+    if (!m_valid)
+        return false;
     // Greedy walk; on a mismatch the last "*" takes one more character.
     const qsizetype count = m_tokens.size();
     const Token* tokens = m_tokens.constData();
@@ -116,9 +128,11 @@ bool Pattern::matches(QStringView text) const
     // its next occurrence (a search box's "*NAME" walks every row on each key).
     const auto seek = [&] {
         const QString& after = tokens[star].after;
-        if (after.isEmpty()) return true;
+        if (after.isEmpty())
+            return true;
         const qsizetype at = find(text, after, starText);
-        if (at < 0) return false;
+        if (at < 0)
+            return false;
         starText = at;
         ti = at + after.size();
         pi = star + 1 + after.size();
@@ -128,7 +142,8 @@ bool Pattern::matches(QStringView text) const
         if (pi < count && tokens[pi].kind == Kind::Star) {
             star = pi++;
             starText = ti;
-            if (!seek()) return false;
+            if (!seek())
+                return false;
             continue;
         }
         qsizetype after = ti;
@@ -138,13 +153,16 @@ bool Pattern::matches(QStringView text) const
             ti = after;
             continue;
         }
-        if (star < 0) return false;
+        if (star < 0)
+            return false;
         pi = star + 1;
         next(text, starText);
         ti = starText;
-        if (!seek()) return false;
+        if (!seek())
+            return false;
     }
-    while (pi < count && tokens[pi].kind == Kind::Star) ++pi;
+    while (pi < count && tokens[pi].kind == Kind::Star)
+        ++pi;
     return pi == count;
 }
 

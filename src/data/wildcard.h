@@ -24,10 +24,10 @@ private:
     enum class Kind { Literal, Any, Digit, List, Star };
     struct Token {
         Kind kind;
-        char32_t c = 0;     // Literal
-        bool none = false;  // List: "none of"
-        qsizetype from = 0, to = 0;  // List: its ranges in m_ranges
-        QString after{};  // Star: the literal text that follows it, if any
+        char32_t c = 0;             // Literal
+        bool none = false;          // List: "none of"
+        qsizetype from = 0, to = 0; // List: its ranges in m_ranges
+        QString after{};            // Star: the literal text that follows it, if any
     };
     bool accepts(const Token& t, char32_t c) const;
 

@@ -30,7 +30,8 @@ double cpuMs()
 // "median m (min a, max b)" of a list of milliseconds.
 QString stats(QList<double> v)
 {
-    if (v.isEmpty()) return QStringLiteral("none");
+    if (v.isEmpty())
+        return QStringLiteral("none");
     std::sort(v.begin(), v.end());
     return QStringLiteral("median %1 (min %2, max %3, n %4)")
         .arg(v.at(v.size() / 2), 0, 'f', 2)
@@ -54,7 +55,8 @@ double timed(Action action)
 QList<double> typeTimed(QLineEdit* box, const QString& text)
 {
     QList<double> ms;
-    for (const QChar c : text) ms << timed([&] { QTest::keyClick(box, c.toLatin1()); });
+    for (const QChar c : text)
+        ms << timed([&] { QTest::keyClick(box, c.toLatin1()); });
     return ms;
 }
 // Times one key several times over, taking it back after each.
@@ -94,12 +96,12 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         double openMs = 0, cpuAtStart = 0;
         BrowseDriver d([&](formBROWSE* w) {
-            QCoreApplication::processEvents();  // its first paint, if still pending
-            openMs = t.nsecsElapsed() / 1e6;    // the window is up and its loop runs
+            QCoreApplication::processEvents(); // its first paint, if still pending
+            openMs = t.nsecsElapsed() / 1e6;   // the window is up and its loop runs
             openCpu << cpuMs() - cpuAtStart;
             auto* code = w->findChild<QLineEdit*>(QStringLiteral("txt_TARGET1"));
             auto* desc = w->findChild<QLineEdit*>(QStringLiteral("txt_TARGET2"));
-            codeKeys << typeTimed(code, lastCode);           // the last row: the longest walk
+            codeKeys << typeTimed(code, lastCode); // the last row: the longest walk
             code->clear();
             // A key that matches no row: every row is looked at.
             missKeys << missTimed(code, QStringLiteral("Z"));
@@ -119,7 +121,8 @@ int main(int argc, char** argv)
         t.start();
         showBROWSE(12, all, {QStringLiteral("%")});
         open << openMs;
-        if (run == 0) out << "listed " << d.codes.size() << " rows, opened " << d.opened << "\n";
+        if (run == 0)
+            out << "listed " << d.codes.size() << " rows, opened " << d.opened << "\n";
     }
     out << "rows " << rows << ", runs " << runs << "\n";
     out << "open (query + fill + show):            " << stats(open) << "\n";

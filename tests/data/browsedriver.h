@@ -15,15 +15,16 @@ public:
               opened = true;
               title = browse->findChild<QWidget*>(QStringLiteral("TITLE"))->property("text").toString();
               const QAbstractItemModel* rows = browse->findChild<QTableView*>(QStringLiteral("FLEXI"))->model();
-              for (int r = 0; r < rows->rowCount(); ++r) codes << rows->index(r, 0).data().toString();
-              if (act) act(browse);
+              for (int r = 0; r < rows->rowCount(); ++r)
+                  codes << rows->index(r, 0).data().toString();
+              if (act)
+                  act(browse);
           })
-    {
-    }
+    {}
 
     bool opened = false;
     QString title;
-    QStringList codes;  // column KODE, top to bottom, as loaded
+    QStringList codes; // column KODE, top to bottom, as loaded
 
 private:
     ModalDriver m_driver;

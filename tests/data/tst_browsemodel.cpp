@@ -12,7 +12,8 @@ class TestBrowseModel : public QObject {
     static QStringList column(const BrowseModel& m, int c)
     {
         QStringList out;
-        for (int r = 0; r < m.rowCount(); ++r) out << m.index(r, c).data().toString();
+        for (int r = 0; r < m.rowCount(); ++r)
+            out << m.index(r, c).data().toString();
         return out;
     }
     static QStringList shades(const BrowseModel& m)
@@ -21,9 +22,10 @@ class TestBrowseModel : public QObject {
         for (int r = 0; r < m.rowCount(); ++r) {
             const QVariant v = m.index(r, 1).data(Qt::BackgroundRole);
             out << (!v.isValid() ? QStringLiteral("none")
-                    : v.value<QBrush>().color() == QApplication::palette().color(QPalette::Button) ? QStringLiteral("grey")
-                    : v.value<QBrush>().color() == QColor(Qt::white)                                ? QStringLiteral("white")
-                                                                                                    : QStringLiteral("other"));
+                    : v.value<QBrush>().color() == QApplication::palette().color(QPalette::Button)
+                        ? QStringLiteral("grey")
+                    : v.value<QBrush>().color() == QColor(Qt::white) ? QStringLiteral("white")
+                                                                     : QStringLiteral("other"));
         }
         return out;
     }
@@ -41,32 +43,58 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<bool>("match");
-        QTest::newRow("prefix") << "K12*" << "K123" << true << true;
-        QTest::newRow("whole text") << "K12" << "K123" << true << false;
-        QTest::newRow("any one") << "K?2" << "KX2" << true << true;
-        QTest::newRow("any one is not none") << "K?2" << "K2" << true << false;
-        QTest::newRow("empty run") << "K*2" << "K2" << true << true;
-        QTest::newRow("run gives back") << "*AB*AC" << "XABXABAC" << true << true;
-        QTest::newRow("run, tail missing") << "*AB" << "ABA" << true << false;
-        QTest::newRow("run, first place fails") << "*AB#" << "ABXAB1" << true << true;
-        QTest::newRow("digit") << "#0#" << "101" << true << true;
-        QTest::newRow("digit not letter") << "#" << "A" << true << false;
-        QTest::newRow("list range") << "[B-C]01" << "C01" << true << true;
-        QTest::newRow("list range misses") << "[B-C]01" << "D01" << true << false;
-        QTest::newRow("none of") << "[!0-9A]*" << "B01" << true << true;
-        QTest::newRow("none of, listed") << "[!0-9A]*" << "A01" << true << false;
-        QTest::newRow("lone ! is itself") << "[!]" << "!" << true << true;
-        QTest::newRow("dash first") << "[-A]" << "-" << true << true;
-        QTest::newRow("dash last") << "[A-]" << "-" << true << true;
-        QTest::newRow("empty list is nothing") << "A[]B" << "AB" << true << true;
-        QTest::newRow("dotted list is its characters") << "[.A.]" << "A" << true << true;
-        QTest::newRow("regex characters literal") << ".+(\\^$|)" << ".+(\\^$|)" << true << true;
-        QTest::newRow("dot is no any") << ".+" << "AA" << true << false;
-        QTest::newRow("case counts") << "A*" << "a" << true << false;
-        QTest::newRow("surrogate pair one character") << "A?B" << QString::fromUtf8("A\xF0\x9F\x98\x80" "B") << true
-                                                      << true;
-        QTest::newRow("unclosed list") << "[B" << "B" << false << false;
-        QTest::newRow("reversed range") << "[C-A]" << "B" << false << false;
+        QTest::newRow("prefix") << "K12*"
+                                << "K123" << true << true;
+        QTest::newRow("whole text") << "K12"
+                                    << "K123" << true << false;
+        QTest::newRow("any one") << "K?2"
+                                 << "KX2" << true << true;
+        QTest::newRow("any one is not none") << "K?2"
+                                             << "K2" << true << false;
+        QTest::newRow("empty run") << "K*2"
+                                   << "K2" << true << true;
+        QTest::newRow("run gives back") << "*AB*AC"
+                                        << "XABXABAC" << true << true;
+        QTest::newRow("run, tail missing") << "*AB"
+                                           << "ABA" << true << false;
+        QTest::newRow("run, first place fails") << "*AB#"
+                                                << "ABXAB1" << true << true;
+        QTest::newRow("digit") << "#0#"
+                               << "101" << true << true;
+        QTest::newRow("digit not letter") << "#"
+                                          << "A" << true << false;
+        QTest::newRow("list range") << "[B-C]01"
+                                    << "C01" << true << true;
+        QTest::newRow("list range misses") << "[B-C]01"
+                                           << "D01" << true << false;
+        QTest::newRow("none of") << "[!0-9A]*"
+                                 << "B01" << true << true;
+        QTest::newRow("none of, listed") << "[!0-9A]*"
+                                         << "A01" << true << false;
+        QTest::newRow("lone ! is itself") << "[!]"
+                                          << "!" << true << true;
+        QTest::newRow("dash first") << "[-A]"
+                                    << "-" << true << true;
+        QTest::newRow("dash last") << "[A-]"
+                                   << "-" << true << true;
+        QTest::newRow("empty list is nothing") << "A[]B"
+                                               << "AB" << true << true;
+        QTest::newRow("dotted list is its characters") << "[.A.]"
+                                                       << "A" << true << true;
+        QTest::newRow("regex characters literal") << ".+(\\^$|)"
+                                                  << ".+(\\^$|)" << true << true;
+        QTest::newRow("dot is no any") << ".+"
+                                       << "AA" << true << false;
+        QTest::newRow("case counts") << "A*"
+                                     << "a" << true << false;
+        QTest::newRow("surrogate pair one character") << "A?B"
+                                                      << QString::fromUtf8("A\xF0\x9F\x98\x80"
+                                                                           "B")
+                                                      << true << true;
+        QTest::newRow("unclosed list") << "[B"
+                                       << "B" << false << false;
+        QTest::newRow("reversed range") << "[C-A]"
+                                        << "B" << false << false;
     }
     void wildcard()
     {

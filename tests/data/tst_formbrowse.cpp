@@ -32,7 +32,10 @@ class TestFormBrowse : public QObject {
         const QModelIndex current = grid(w)->currentIndex();
         return current.isValid() ? text(w, current.row(), 0) : QString();
     }
-    static QString showAllBranches() { return showBROWSE(9, Dialect::likeBound(QStringLiteral("kdcab")), {QStringLiteral("%")}); }
+    static QString showAllBranches()
+    {
+        return showBROWSE(9, Dialect::likeBound(QStringLiteral("kdcab")), {QStringLiteral("%")});
+    }
     static void clickHeader(formBROWSE* w, int column)
     {
         QHeaderView* h = grid(w)->horizontalHeader();
@@ -42,7 +45,8 @@ class TestFormBrowse : public QObject {
     static QStringList column(formBROWSE* w, int c)
     {
         QStringList out;
-        for (int r = 0; r < rowCount(w); ++r) out << text(w, r, c);
+        for (int r = 0; r < rowCount(w); ++r)
+            out << text(w, r, c);
         return out;
     }
 
@@ -89,17 +93,50 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("code");
-        QTest::newRow("prefix") << "txt_TARGET1" << "11" << "11" << "110";
-        QTest::newRow("lower case") << "txt_TARGET1" << "a1" << "A1" << "A10";
-        QTest::newRow("any one char") << "txt_TARGET1" << "?02" << "?02" << "102";
-        QTest::newRow("digit") << "txt_TARGET1" << "#0#" << "#0#" << "101";
-        QTest::newRow("list range") << "txt_TARGET1" << "[b-c]" << "[B-C]" << "B01";
-        QTest::newRow("not in list") << "txt_TARGET1" << "[!0-9a]" << "[!0-9A]" << "B01";
-        QTest::newRow("no match keeps row") << "txt_TARGET1" << "Z" << "Z" << "101";
-        QTest::newRow("unclosed list keeps row") << "txt_TARGET1" << "[b" << "[B" << "101";
-        QTest::newRow("description") << "txt_TARGET2" << "posko c" << "POSKO C" << "A01";
-        QTest::newRow("description inside") << "txt_TARGET2" << "*tambun" << "*TAMBUN" << "B02";
-        QTest::newRow("later row") << "txt_TARGET2" << "cabang s" << "CABANG S" << "301";
+        QTest::newRow("prefix") << "txt_TARGET1"
+                                << "11"
+                                << "11"
+                                << "110";
+        QTest::newRow("lower case") << "txt_TARGET1"
+                                    << "a1"
+                                    << "A1"
+                                    << "A10";
+        QTest::newRow("any one char") << "txt_TARGET1"
+                                      << "?02"
+                                      << "?02"
+                                      << "102";
+        QTest::newRow("digit") << "txt_TARGET1"
+                               << "#0#"
+                               << "#0#"
+                               << "101";
+        QTest::newRow("list range") << "txt_TARGET1"
+                                    << "[b-c]"
+                                    << "[B-C]"
+                                    << "B01";
+        QTest::newRow("not in list") << "txt_TARGET1"
+                                     << "[!0-9a]"
+                                     << "[!0-9A]"
+                                     << "B01";
+        QTest::newRow("no match keeps row") << "txt_TARGET1"
+                                            << "Z"
+                                            << "Z"
+                                            << "101";
+        QTest::newRow("unclosed list keeps row") << "txt_TARGET1"
+                                                 << "[b"
+                                                 << "[B"
+                                                 << "101";
+        QTest::newRow("description") << "txt_TARGET2"
+                                     << "posko c"
+                                     << "POSKO C"
+                                     << "A01";
+        QTest::newRow("description inside") << "txt_TARGET2"
+                                            << "*tambun"
+                                            << "*TAMBUN"
+                                            << "B02";
+        QTest::newRow("later row") << "txt_TARGET2"
+                                   << "cabang s"
+                                   << "CABANG S"
+                                   << "301";
     }
     void findRow()
     {
@@ -306,16 +343,24 @@ private slots:
         QFETCH(QString, error);
         {
             BrowseDriver first([](formBROWSE* w) { w->close(); });
-            showAllBranches();  // the window now holds a working query
+            showAllBranches(); // the window now holds a working query
         }
         BrowseDriver d;
         QString failure;
         try {
             switch (which) {
-            case 0: showBROWSE(9, QStringLiteral("nosuchcolumn = ?"), {1}); break;
-            case 1: showBROWSE(7, QStringLiteral("1 = 1")); break;
-            case 2: showBROWSE(25, QStringLiteral("1 = 1")); break;
-            default: showBROWSEALL(9); break;
+            case 0:
+                showBROWSE(9, QStringLiteral("nosuchcolumn = ?"), {1});
+                break;
+            case 1:
+                showBROWSE(7, QStringLiteral("1 = 1"));
+                break;
+            case 2:
+                showBROWSE(25, QStringLiteral("1 = 1"));
+                break;
+            default:
+                showBROWSEALL(9);
+                break;
             }
         } catch (const AppError& e) {
             failure = e.description();
