@@ -18,9 +18,18 @@ const QString kNoClockIn = QStringLiteral("00:00:00");
 const QString kFinance = QStringLiteral("FIN");
 std::function<void(const QString&)> beforeInsert;
 
-QString timeText(const QDateTime& t) { return t.toString(QStringLiteral("HH:mm:ss")); }
-QString dateText(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd")); }
-QString clockText(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString timeText(const QDateTime& t)
+{
+    return t.toString(QStringLiteral("HH:mm:ss"));
+}
+QString dateText(const QDateTime& t)
+{
+    return t.toString(QStringLiteral("yyyy-MM-dd"));
+}
+QString clockText(const QDateTime& t)
+{
+    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
 
 // Inserts the row of a key, or updates it when the key has one. Another
 // station can insert the same key between the check and the insert: the
@@ -29,12 +38,14 @@ void insertOrUpdate(const Connection& c, const QString& table, const QString& ke
                     const std::function<void()>& insert, const std::function<void()>& update)
 {
     if (!isEXIST(c, table, key, keyValues)) {
-        if (beforeInsert) beforeInsert(table);
+        if (beforeInsert)
+            beforeInsert(table);
         try {
             insert();
             return;
         } catch (const AppError&) {
-            if (!isEXIST(c, table, key, keyValues)) throw;
+            if (!isEXIST(c, table, key, keyValues))
+                throw;
         }
     }
     update();
@@ -52,7 +63,8 @@ void issueKEY(const Connection& c, const QString& u, const QDateTime& server, co
 {
     const QString key = generateKEY();
     QSqlQuery user = runQuery(c, QStringLiteral("SELECT password FROM TBLUSER WHERE namauser = ?"), {u});
-    if (!user.next()) return;
+    if (!user.next())
+        return;
     const QVariant pw = user.value(0);
     user.finish();
     const QString issued = server.toString(QStringLiteral("dd-MM-yyyy")) + u' ' + timeText(local);
@@ -105,7 +117,8 @@ void issueKeys(const EmployeeRow& e, const QDateTime& server, const QDateTime& l
 {
     const bool hasSecond = !e.userid2.trimmed().isEmpty();
     if (e.cabang != gKODECAB) {
-        if (hasSecond) issueKEY(cnAR, e.userid2, server, local);
+        if (hasSecond)
+            issueKEY(cnAR, e.userid2, server, local);
         return;
     }
     issueKEY(cnAR, e.userid, server, local);
@@ -118,7 +131,8 @@ void issueKeys(const EmployeeRow& e, const QDateTime& server, const QDateTime& l
 void registerCollectors(const EmployeeRow& e, const QDateTime& server)
 {
     for (const QString& code : {e.aotagih1, e.aotagih2}) {
-        if (code.trimmed().isEmpty()) continue;
+        if (code.trimmed().isEmpty())
+            continue;
         // A code already registered, even a moment ago by another station, stays as it is.
         insertOrUpdate(
             cnAR, QStringLiteral("DAFTARAO"), QStringLiteral("kodeao = ?"), {code},
@@ -158,7 +172,8 @@ QString latenessText(const QTime& local)
 {
     const QString hm = local.toString(QStringLiteral("HH:mm"));
     // The empty text, not a null one: a null would be stored as NULL.
-    if (hm <= QStringLiteral("08:01")) return QStringLiteral("");
+    if (hm <= QStringLiteral("08:01"))
+        return QStringLiteral("");
     const int minutes = QTime(8, 0).secsTo(QTime(local.hour(), local.minute())) / 60;
     return QTime(minutes / 60, minutes % 60).toString(QStringLiteral("HH:mm"));
 }
@@ -168,7 +183,8 @@ void insDATA(const EmployeeRow& e, const QDateTime& server)
     const QDateTime local = localTime(server);
     writeAttendance(e, server, local);
     if (e.dept == kFinance) {
-        if (!e.userid.trimmed().isEmpty()) issueKeys(e, server, local);
+        if (!e.userid.trimmed().isEmpty())
+            issueKeys(e, server, local);
         return;
     }
     registerCollectors(e, server);

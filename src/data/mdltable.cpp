@@ -19,7 +19,8 @@ constexpr int kKdsurveyorWidth = 5;
 // the engine as a pattern it refuses in its own words: refused here first.
 bool tooLong(const QString& code, int width)
 {
-    if (code.trimmed().size() <= width) return false;
+    if (code.trimmed().size() <= width)
+        return false;
     MsgBox::show(nullptr, QStringLiteral("Kode terlalu panjang: paling banyak %1 karakter.").arg(width),
                  QStringLiteral("Informasi"), MsgBox::Information, MsgBox::OkOnly, MsgBox::None);
     return true;
@@ -43,12 +44,15 @@ QString prefixValue(const QString& code)
 
 QString validCABANG(const QString& code, bool digitInitial)
 {
-    if (tooLong(code, kKdcabWidth)) return {};
+    if (tooLong(code, kKdcabWidth))
+        return {};
     const QString kind = digitTest(!digitInitial);
-    if (isEXIST(cnAR, kCabang, QStringLiteral("kdcab = ? AND ") + kind, {code})) return code;
+    if (isEXIST(cnAR, kCabang, QStringLiteral("kdcab = ? AND ") + kind, {code}))
+        return code;
     const QString condition = kind + QStringLiteral(" AND ") + prefixCondition(kKdcab);
     const QVariantList values{prefixValue(code)};
-    if (!digitInitial && !isEXIST(cnAR, kCabang, condition, values)) return showBROWSEALL(25);
+    if (!digitInitial && !isEXIST(cnAR, kCabang, condition, values))
+        return showBROWSEALL(25);
     return showBROWSE(9, condition, values);
 }
 } // namespace
@@ -66,8 +70,10 @@ QString validCABANGALPHA(const QString& code)
 QString validPOSSALES(const QString& branch, const QString& code)
 {
     const QString table = QStringLiteral("TBLPOSSALES");
-    if (tooLong(code, kKdpossalesWidth)) return {};
-    if (isEXIST(cnAR, table, QStringLiteral("kdcab = ? AND kdpossales = ?"), {branch, code})) return code;
+    if (tooLong(code, kKdpossalesWidth))
+        return {};
+    if (isEXIST(cnAR, table, QStringLiteral("kdcab = ? AND kdpossales = ?"), {branch, code}))
+        return code;
     return showBROWSE(8, QStringLiteral("kdcab = ? AND ") + prefixCondition(QStringLiteral("kdpossales")),
                       {branch, prefixValue(code)});
 }
@@ -75,15 +81,19 @@ QString validPOSSALES(const QString& branch, const QString& code)
 QString validKOLEKTOR(const QString& code)
 {
     const QString column = QStringLiteral("kdkolektor");
-    if (tooLong(code, kKdkolektorWidth)) return {};
-    if (isEXIST(cnAR, QStringLiteral("TBLKOLEKTOR"), column + QStringLiteral(" = ?"), {code.trimmed()})) return code;
+    if (tooLong(code, kKdkolektorWidth))
+        return {};
+    if (isEXIST(cnAR, QStringLiteral("TBLKOLEKTOR"), column + QStringLiteral(" = ?"), {code.trimmed()}))
+        return code;
     return showBROWSE(12, prefixCondition(column), {prefixValue(code)});
 }
 
 QString validSURVEYOR(const QString& code)
 {
     const QString column = QStringLiteral("kdsurveyor");
-    if (tooLong(code, kKdsurveyorWidth)) return {};
-    if (isEXIST(cnAR, QStringLiteral("TBLSURVEYOR"), column + QStringLiteral(" = ?"), {code})) return code;
+    if (tooLong(code, kKdsurveyorWidth))
+        return {};
+    if (isEXIST(cnAR, QStringLiteral("TBLSURVEYOR"), column + QStringLiteral(" = ?"), {code}))
+        return code;
     return showBROWSE(10, prefixCondition(column), {prefixValue(code)});
 }

@@ -16,20 +16,25 @@ QString describe(const Connection& cn, const QSqlError& e, const QString& fallba
         return QStringLiteral("Database \"%1\" is missing: its file %2 no longer exists.")
             .arg(cn.database(), cn.connectionString());
     QString text = e.databaseText().trimmed();
-    if (text.isEmpty()) text = e.text().trimmed();
+    if (text.isEmpty())
+        text = e.text().trimmed();
     return text.isEmpty() ? fallback : text;
 }
 } // namespace
 
 QSqlQuery runQuery(const Connection& cn, const QString& sql, const QVariantList& values)
 {
-    if (!cn.isOpen()) throw AppError(QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!cn.isOpen())
+        throw AppError(QStringLiteral("Operation is not allowed when the object is closed."));
     QSqlQuery q(cn.db());
     q.setForwardOnly(true);
     ++statements;
-    if (!q.prepare(sql)) throw AppError(describe(cn, q.lastError(), sql));
-    for (const QVariant& v : values) q.addBindValue(v);
-    if (!q.exec()) throw AppError(describe(cn, q.lastError(), sql));
+    if (!q.prepare(sql))
+        throw AppError(describe(cn, q.lastError(), sql));
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw AppError(describe(cn, q.lastError(), sql));
     return q;
 }
 
@@ -47,14 +52,16 @@ void beginTransaction(const Connection& cn)
 {
     QSqlDatabase d = cn.db();
     ++statements;
-    if (!d.transaction()) throw AppError(describe(cn, d.lastError(), QStringLiteral("BEGIN TRANSACTION")));
+    if (!d.transaction())
+        throw AppError(describe(cn, d.lastError(), QStringLiteral("BEGIN TRANSACTION")));
 }
 
 void commitTransaction(const Connection& cn)
 {
     QSqlDatabase d = cn.db();
     ++statements;
-    if (!d.commit()) throw AppError(describe(cn, d.lastError(), QStringLiteral("COMMIT")));
+    if (!d.commit())
+        throw AppError(describe(cn, d.lastError(), QStringLiteral("COMMIT")));
 }
 
 void rollbackTransaction(const Connection& cn)

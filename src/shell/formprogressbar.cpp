@@ -66,7 +66,8 @@ void formPROGRESSBAR::Timer1_Timer()
 {
     // The ping runs off the window's thread; a tick waits for the one before
     // it, and a failed one is repeated at most once a second.
-    if (m_closed || m_waiting || m_ping.isRunning()) return;
+    if (m_closed || m_waiting || m_ping.isRunning())
+        return;
     gCONNECTOK = false;
     m_value += 2;
     ProgressBar1->setValue(m_value);
@@ -76,7 +77,8 @@ void formPROGRESSBAR::Timer1_Timer()
 
 void formPROGRESSBAR::pingAnswered(bool answered)
 {
-    if (m_closed) return;  // stopped while the ping ran
+    if (m_closed)
+        return; // stopped while the ping ran
     const Installation& inst = Installation::current();
     if (answered) {
         gCONNECTOK = true;

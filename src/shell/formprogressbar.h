@@ -30,6 +30,6 @@ private:
     QTimer* tmrRETRY;
     QFutureWatcher<bool> m_ping;
     int m_value = 0;
-    bool m_waiting = false;  // a failed ping's second is not over
+    bool m_waiting = false; // a failed ping's second is not over
     bool m_closed = false;
 };

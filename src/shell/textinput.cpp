@@ -26,7 +26,8 @@ protected:
             }
             if ((m_options & TextInput::DigitsOnly) && !k->text().isEmpty()) {
                 const int code = k->text().at(0).unicode();
-                if (onlyNUMBER(code, nullptr) == 0) return true;
+                if (onlyNUMBER(code, nullptr) == 0)
+                    return true;
             }
         } else if (ev->type() == QEvent::FocusIn && (m_options & TextInput::SelectOnFocus)) {
             QTimer::singleShot(0, box, [box] { box->selectAll(); });
@@ -46,7 +47,8 @@ void apply(QLineEdit* box, int options)
     if (options & UpperCase) {
         QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
             const QString upper = text.toUpper();
-            if (upper == text) return;
+            if (upper == text)
+                return;
             const int pos = box->cursorPosition();
             box->setText(upper);
             box->setCursorPosition(pos);
@@ -58,7 +60,8 @@ void apply(QLineEdit* box, int options)
 QString codePageRefusal(const QString& boxLabel, const QString& text)
 {
     const QString bad = firstOutsideCodePage(text);
-    if (bad.isEmpty()) return {};
+    if (bad.isEmpty())
+        return {};
     return boxLabel + QStringLiteral(" tidak boleh berisi karakter \"") + bad +
            QStringLiteral("\". Gunakan huruf Latin, angka dan tanda baca saja.");
 }
@@ -68,7 +71,8 @@ int onlyNUMBER(int keyCode, QWidget* from)
     const bool digit = keyCode >= '0' && keyCode <= '9';
     if (digit || keyCode < 32) {
         if (keyCode == 13) {
-            if (from) sendTAB(from);
+            if (from)
+                sendTAB(from);
             return 0;
         }
         return keyCode;

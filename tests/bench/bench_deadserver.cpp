@@ -42,7 +42,8 @@ qint64 measure(int loginTimeout)
     const qint64 ms = t.elapsed();
     Ping::setOverride({});
     const QList<MsgBox::Shown> shown = MsgBox::takeShown();
-    if (started || shown.size() != 1 || dead.accepted() < 1) return -1;
+    if (started || shown.size() != 1 || dead.accepted() < 1)
+        return -1;
     return ms;
 }
 } // namespace
@@ -57,7 +58,8 @@ int main(int argc, char** argv)
     }
     for (const int timeout : {1, 2, 5}) {
         std::vector<qint64> times;
-        for (int r = 0; r < runs; ++r) times.push_back(measure(timeout));
+        for (int r = 0; r < runs; ++r)
+            times.push_back(measure(timeout));
         std::sort(times.begin(), times.end());
         if (times.front() < 0) {
             std::printf("login timeout %d s: a run ended without the message\n", timeout);

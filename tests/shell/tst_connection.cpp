@@ -25,15 +25,19 @@ private slots:
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("expected");
         const QString head = "DRIVER={ODBC Driver 18 for SQL Server};SERVER=";
-        QTest::newRow("plain") << "Demo123" << "HOST\\INST"
+        QTest::newRow("plain") << "Demo123"
+                               << "HOST\\INST"
                                << head + "HOST\\INST;DATABASE=TAMVIRA_AR;UID=sa;PWD=Demo123;TrustServerCertificate=yes";
         // A ";" or "}" in a value stays inside it and cannot add keywords.
-        QTest::newRow("semicolon") << "a;DATABASE=master" << "HOST"
+        QTest::newRow("semicolon") << "a;DATABASE=master"
+                                   << "HOST"
                                    << head + "HOST;DATABASE=TAMVIRA_AR;UID=sa;PWD={a;DATABASE=master};"
                                              "TrustServerCertificate=yes";
-        QTest::newRow("brace") << "x}y" << "HOST"
+        QTest::newRow("brace") << "x}y"
+                               << "HOST"
                                << head + "HOST;DATABASE=TAMVIRA_AR;UID=sa;PWD={x}}y};TrustServerCertificate=yes";
-        QTest::newRow("spaces") << " pw " << "HOST"
+        QTest::newRow("spaces") << " pw "
+                                << "HOST"
                                 << head + "HOST;DATABASE=TAMVIRA_AR;UID=sa;PWD={ pw };TrustServerCertificate=yes";
     }
     void connectionString()
@@ -79,7 +83,7 @@ private slots:
         } catch (const AppError& e) {
             QVERIFY2(e.description().contains(QStringLiteral("Timeout expired")), qPrintable(e.description()));
         }
-        QVERIFY(dead.accepted() >= 1);  // it got as far as the server
+        QVERIFY(dead.accepted() >= 1); // it got as far as the server
         QVERIFY(!cn.isOpen());
     }
 };

@@ -235,7 +235,8 @@ private slots:
             return h == second && pinged.size() >= 3;
         });
         DrivenProgress p;
-        for (int i = 0; i < 3; ++i) p.attempt();
+        for (int i = 0; i < 3; ++i)
+            p.attempt();
         QCOMPARE(p.w.result(), int(QDialog::Accepted));
         QCOMPARE(pinged, QStringList({first, second, second}));
         QVERIFY(gCONNECTOK);
@@ -256,9 +257,10 @@ private slots:
         DrivenProgress p;
         p.w.show();
         auto* bar = p.w.findChild<QProgressBar*>("ProgressBar1");
-        for (int i = 0; i < 49; ++i) p.attempt();
+        for (int i = 0; i < 49; ++i)
+            p.attempt();
         QCOMPARE(bar->value(), 98);
-        p.attempt();  // the 50th failure reaches the end and wraps
+        p.attempt(); // the 50th failure reaches the end and wraps
         QCOMPARE(pings.load(), 50);
         QCOMPARE(bar->value(), 0);
         p.attempt();
@@ -291,7 +293,8 @@ private slots:
                  QStringLiteral("Connect ke server : ") +
                      unscrambleTEXT(Installation::current().knownServers[0], Installation::current().scrambleKey));
         // Within the second, ticks ping nothing.
-        for (int i = 0; i < 200; ++i) p.tick(p.timer1);
+        for (int i = 0; i < 200; ++i)
+            p.tick(p.timer1);
         QCOMPARE(pings.load(), 1);
         QVERIFY(p.retry);
         QVERIFY(p.retry->isActive());
@@ -321,10 +324,12 @@ private slots:
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("TAMVIRA FINANCE INDONESIA"));
         QStringList captions;
-        for (QAction* a : w.findChild<QMenu*>("mnu_MENU")->actions()) captions << (a->isSeparator() ? "-" : a->text());
+        for (QAction* a : w.findChild<QMenu*>("mnu_MENU")->actions())
+            captions << (a->isSeparator() ? "-" : a->text());
         QCOMPARE(captions, QStringList({"CS (FOTO KONSUMEN)", "PENGAJUAN PENGELUARAN BPKB", "-", "ABSEN"}));
         QCOMPARE(w.findChild<QAction*>("mnuEXIT")->text(), QStringLiteral("EXIT"));
-        for (int p = 1; p <= 13; ++p) QVERIFY(w.findChild<QLabel*>(QStringLiteral("Panel%1").arg(p)));
+        for (int p = 1; p <= 13; ++p)
+            QVERIFY(w.findChild<QLabel*>(QStringLiteral("Panel%1").arg(p)));
         QCOMPARE(w.panelText(6), QStringLiteral("Date"));
 
         // One instance per kind; showing again brings it to the front.
@@ -336,7 +341,7 @@ private slots:
             return login;
         });
         mdiUTAMA::registerWindow("formABSEN", [] { return new QWidget; });
-        mdiUTAMA menuAgain;  // items enable for kinds that are registered
+        mdiUTAMA menuAgain; // items enable for kinds that are registered
         QVERIFY(menuAgain.findChild<QAction*>("mnuMENU_4")->isEnabled());
         menuAgain.show();
         menuAgain.findChild<QAction*>("mnuMENU_1")->trigger();

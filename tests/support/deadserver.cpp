@@ -10,7 +10,8 @@ DeadServer::DeadServer()
     // Made on the thread that serves it.
     QObject::connect(&m_thread, &QThread::started, [this, &ready] {
         m_server = new QTcpServer;
-        if (m_server->listen(QHostAddress::LocalHost, 0)) m_port = m_server->serverPort();
+        if (m_server->listen(QHostAddress::LocalHost, 0))
+            m_port = m_server->serverPort();
         QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] {
             // Kept open (children of the server), never read or written.
             while (m_server->hasPendingConnections()) {
@@ -26,7 +27,8 @@ DeadServer::DeadServer()
 
 DeadServer::~DeadServer()
 {
-    QMetaObject::invokeMethod(m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }
@@ -35,6 +37,7 @@ bool odbcDriverRegistered(const QString& name)
 {
     QProcess p;
     p.start(QStringLiteral("odbcinst"), {QStringLiteral("-q"), QStringLiteral("-d")});
-    if (!p.waitForFinished(10000)) return false;
+    if (!p.waitForFinished(10000))
+        return false;
     return QString::fromLocal8Bit(p.readAllStandardOutput()).split(u'\n').contains(u'[' + name + u']');
 }
