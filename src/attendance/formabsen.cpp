@@ -244,14 +244,16 @@ const Gallery& formABSEN::gallery() const
 // gallery brought up to date off this thread for the touch after.
 void formABSEN::arm()
 {
-    if (m_refresh) m_refresh->request();
+    if (m_refresh)
+        m_refresh->request();
     armNow();
 }
 
 void formABSEN::armNow()
 {
     tmrREARM->start();
-    if (!bREADY || !dev || !dev->isPlugged() || m_hot || !m_refresh->current()) return;
+    if (!bREADY || !dev || !dev->isPlugged() || m_hot || !m_refresh->current())
+        return;
     if (m_clock.age() < 0 || m_clock.age() >= kRearmMs) {
         try {
             m_clock.sync(getSERVERDATE());
@@ -268,8 +270,10 @@ void formABSEN::armNow()
 // the reader, else when the touch has been answered.
 void formABSEN::onGalleryRefreshed(bool changed)
 {
-    if (m_refresh->serverClock().isValid()) m_clock.sync(m_refresh->serverClock());
-    if (!m_gallery || (changed && !m_touching)) armNow();
+    if (m_refresh->serverClock().isValid())
+        m_clock.sync(m_refresh->serverClock());
+    if (!m_gallery || (changed && !m_touching))
+        armNow();
 }
 
 void formABSEN::onIdentified(const IdentifyResult& r)

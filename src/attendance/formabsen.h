@@ -90,6 +90,6 @@ private:
     QString sPICTDIR;
     EmployeeRow m_employee;
     GalleryRefresher* m_refresh = nullptr;
-    GalleryPtr m_gallery;   // what the reader is armed with: answers are read against it
+    GalleryPtr m_gallery; // what the reader is armed with: answers are read against it
     StationClock m_clock;
 };

@@ -19,8 +19,25 @@ const QStringList kRowColumns = {QStringLiteral("NAMAKARYAWAN"), QStringLiteral(
 const QString kFinger1 = QStringLiteral("FINGER1");
 const QString kFinger2 = QStringLiteral("FINGER2");
 // Full rows: the signature first, then what identification needs.
-enum Full { Src, Nip, SumRow, SumF1, LenF1, SumF2, LenF2, Nama, Userid, Userid2, Dept, Aotagih1, Aotagih2, Aotagih3,
-            Cabang, Finger1, Finger2 };
+enum Full {
+    Src,
+    Nip,
+    SumRow,
+    SumF1,
+    LenF1,
+    SumF2,
+    LenF2,
+    Nama,
+    Userid,
+    Userid2,
+    Dept,
+    Aotagih1,
+    Aotagih2,
+    Aotagih3,
+    Cabang,
+    Finger1,
+    Finger2
+};
 // Rows asked for by number, per statement (SQL Server takes 2,100 values).
 constexpr int kBatch = 500;
 // Beyond this many new or changed rows, one statement reads everything.
@@ -42,8 +59,9 @@ QString fullColumns(Engine e)
 // The active rows of one list: 1 the cross-branch list, 2 the branch's.
 QString fromList(int source, const QString& columns, const QString& condition = {})
 {
-    const QString sql = source == 1 ? QStringLiteral("SELECT 1 AS SRC, %1 FROM DATAKARYAWAN2 WHERE aktif = '0'%2")
-                                    : QStringLiteral("SELECT 2 AS SRC, %1 FROM DATAKARYAWAN WHERE CABANG = ? AND aktif = '0'%2");
+    const QString sql =
+        source == 1 ? QStringLiteral("SELECT 1 AS SRC, %1 FROM DATAKARYAWAN2 WHERE aktif = '0'%2")
+                    : QStringLiteral("SELECT 2 AS SRC, %1 FROM DATAKARYAWAN WHERE CABANG = ? AND aktif = '0'%2");
     return sql.arg(columns, condition);
 }
 
@@ -60,11 +78,15 @@ QString keyOf(int source, const QString& nip)
 
 qint64 bytesOf(const QVariant& v)
 {
-    if (v.isNull()) return 0;
+    if (v.isNull())
+        return 0;
     switch (v.typeId()) {
-    case QMetaType::QString: return v.toString().toUtf8().size();
-    case QMetaType::QByteArray: return v.toByteArray().size();
-    default: return 8;
+    case QMetaType::QString:
+        return v.toString().toUtf8().size();
+    case QMetaType::QByteArray:
+        return v.toByteArray().size();
+    default:
+        return 8;
     }
 }
 
@@ -72,7 +94,8 @@ qint64 rowBytes(const QSqlQuery& q)
 {
     qint64 n = 0;
     const int columns = q.record().count();
-    for (int i = 0; i < columns; ++i) n += bytesOf(q.value(i));
+    for (int i = 0; i < columns; ++i)
+        n += bytesOf(q.value(i));
     return n;
 }
 
@@ -139,7 +162,8 @@ GalleryPtr refreshGallery(const Connection& cn, const QString& branch, const Gal
     QSqlQuery clock = db.run(Dialect::serverClockSelect(engine), {});
     if (clock.next()) {
         st.bytes += rowBytes(clock);
-        if (serverClock) *serverClock = toDateTimeValue(clock.value(0));
+        if (serverClock)
+            *serverClock = toDateTimeValue(clock.value(0));
     }
 
     // The first time, everything is read in one statement.
@@ -174,7 +198,7 @@ GalleryPtr refreshGallery(const Connection& cn, const QString& branch, const Gal
         const EmployeeRow& e = current->rows.at(i).employee;
         known.insert(keyOf(e.karyawan2 ? 1 : 2, e.nip), i);
     }
-    QStringList wanted[3];   // by list
+    QStringList wanted[3]; // by list
     int kept = 0;
     for (const Signed& s : order) {
         const auto it = known.constFind(keyOf(s.source, s.nip));
@@ -190,14 +214,17 @@ GalleryPtr refreshGallery(const Connection& cn, const QString& branch, const Gal
     }
     st.removed = int(current->rows.size()) - kept - st.changed;
     const bool sameOrder = [&] {
-        if (order.size() != current->rows.size()) return false;
+        if (order.size() != current->rows.size())
+            return false;
         for (int i = 0; i < order.size(); ++i) {
             const EmployeeRow& e = current->rows.at(i).employee;
-            if (order.at(i).nip != e.nip || (order.at(i).source == 1) != e.karyawan2) return false;
+            if (order.at(i).nip != e.nip || (order.at(i).source == 1) != e.karyawan2)
+                return false;
         }
         return true;
     }();
-    if (wanted[1].isEmpty() && wanted[2].isEmpty() && sameOrder) return current;
+    if (wanted[1].isEmpty() && wanted[2].isEmpty() && sameOrder)
+        return current;
 
     // 2. The new and changed rows in full, with the signature they were read with.
     QHash<QString, GalleryRow> fetched;
@@ -217,14 +244,15 @@ GalleryPtr refreshGallery(const Connection& cn, const QString& branch, const Gal
                 const QStringList part = wanted[source].mid(from, kBatch);
                 QStringList marks;
                 QVariantList values;
-                if (source == 2) values << branch;
+                if (source == 2)
+                    values << branch;
                 for (const QString& nip : part) {
                     marks << QStringLiteral("?");
                     values << nip;
                 }
-                QSqlQuery q = db.run(fromList(source, fullColumns(engine),
-                                              QStringLiteral(" AND NIP IN (%1)").arg(marks.join(u','))),
-                                     values);
+                QSqlQuery q = db.run(
+                    fromList(source, fullColumns(engine), QStringLiteral(" AND NIP IN (%1)").arg(marks.join(u','))),
+                    values);
                 collect(q);
             }
         }
@@ -244,7 +272,8 @@ GalleryPtr refreshGallery(const Connection& cn, const QString& branch, const Gal
             continue;
         }
         const auto k = known.constFind(key);
-        if (k != known.cend() && current->rows.at(*k).signature == s.signature) rows << current->rows.at(*k);
+        if (k != known.cend() && current->rows.at(*k).signature == s.signature)
+            rows << current->rows.at(*k);
     }
     return std::make_shared<const Gallery>(Gallery::of(std::move(rows)));
 }
@@ -254,8 +283,7 @@ class GalleryRefresher::Worker : public QObject {
 public:
     explicit Worker(const Connection& source)
         : m_source(source), m_cn(QStringLiteral("gallery-refresh-%1").arg(nextId.fetchAndAddRelaxed(1)))
-    {
-    }
+    {}
     ~Worker() override { m_cn.close(); }
 
     // Runs on the worker's thread; answers on the refresher's.
@@ -266,11 +294,12 @@ public:
         GalleryPtr result;
         QString error;
         try {
-            if (!m_cn.isOpen()) m_cn.openLike(m_source);
+            if (!m_cn.isOpen())
+                m_cn.openLike(m_source);
             result = refreshGallery(m_cn, branch, current, &stats, &clock);
         } catch (const AppError& e) {
             error = e.description();
-            m_cn.close();   // opened afresh next time
+            m_cn.close(); // opened afresh next time
         }
         QMetaObject::invokeMethod(
             back,
@@ -280,13 +309,15 @@ public:
                 if (error.isEmpty()) {
                     const bool changed = result != back->m_current;
                     back->m_current = result;
-                    if (clock.isValid()) back->m_clock = clock;
+                    if (clock.isValid())
+                        back->m_clock = clock;
                     emit back->refreshed(changed);
                 } else {
                     qWarning().noquote() << "attendance: the gallery could not be refreshed:" << error;
                     emit back->failed(error);
                 }
-                if (back->m_again) back->start();
+                if (back->m_again)
+                    back->start();
             },
             Qt::QueuedConnection);
     }
@@ -310,7 +341,8 @@ GalleryRefresher::~GalleryRefresher()
     // The connection is closed on the thread that opened it; a refresh still
     // running is let finish (its answer is dropped with this object).
     Worker* w = m_worker;
-    QMetaObject::invokeMethod(w, [w] { delete w; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        w, [w] { delete w; }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_thread;
@@ -334,6 +366,6 @@ void GalleryRefresher::start()
     GalleryRefresher* back = this;
     const GalleryPtr current = m_current;
     const QString branch = m_branch;
-    QMetaObject::invokeMethod(w, [w, back, branch, current] { w->refresh(back, branch, current); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        w, [w, back, branch, current] { w->refresh(back, branch, current); }, Qt::QueuedConnection);
 }

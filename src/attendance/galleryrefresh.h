@@ -14,12 +14,12 @@ using GalleryPtr = std::shared_ptr<const Gallery>;
 // What one refresh read, for tests and measurements.
 struct RefreshStats {
     int statements = 0;
-    int signatures = 0;      // rows of the signature statement
-    int fetched = 0;         // full rows read
-    qint64 bytes = 0;        // size of every value received
-    int added = 0;           // rows new to the gallery (all of them the first time)
+    int signatures = 0; // rows of the signature statement
+    int fetched = 0;    // full rows read
+    qint64 bytes = 0;   // size of every value received
+    int added = 0;      // rows new to the gallery (all of them the first time)
     int changed = 0;
-    int removed = 0;         // rows gone, or no longer active
+    int removed = 0; // rows gone, or no longer active
 };
 
 // Brings a gallery up to date through cn, on whatever thread owns cn: one

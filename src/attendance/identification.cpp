@@ -21,19 +21,22 @@ bool isTemplateText(const QString& text)
 FingerGallery::EntryPtr decodeStoredFinger(const QString& stored, const QString& nip, int finger, int* skipped)
 {
     const QString text = stored.trimmed();
-    if (text.isEmpty()) return {};
+    if (text.isEmpty())
+        return {};
     // One damaged template must not hide the employees after it.
     if (!isTemplateText(text)) {
         qWarning().noquote() << "attendance: stored template of" << nip << "finger" << finger
                              << "is not template text, skipped";
-        if (skipped) ++*skipped;
+        if (skipped)
+            ++*skipped;
         return {};
     }
     FingerGallery::EntryPtr e = FingerGallery::Entry::decode(decodeFINGER(text));
     if (e->kind() == FingerGallery::Entry::Unusable) {
         qWarning().noquote() << "attendance: stored template of" << nip << "finger" << finger
                              << "skipped:" << e->problem();
-        if (skipped) ++*skipped;
+        if (skipped)
+            ++*skipped;
         return {};
     }
     return e;
@@ -48,7 +51,8 @@ Gallery Gallery::of(QList<GalleryRow> rows)
         const GalleryRow& row = g.rows.at(r);
         g.skipped += row.skipped;
         for (const FingerGallery::EntryPtr& e : {row.finger1, row.finger2}) {
-            if (!e) continue;
+            if (!e)
+                continue;
             entries.push_back(e);
             g.owner << r;
         }

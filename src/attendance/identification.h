@@ -9,9 +9,9 @@
 // What a refresh compares to tell a changed row from an unchanged one:
 // checksums and lengths the database computes without sending the values.
 struct RowSignature {
-    qint64 columns = 0;         // name, user ids, department, collectors, branch
+    qint64 columns = 0; // name, user ids, department, collectors, branch
     qint64 finger1 = 0;
-    qint64 finger1Length = -1;  // -1: NULL
+    qint64 finger1Length = -1; // -1: NULL
     qint64 finger2 = 0;
     qint64 finger2Length = -1;
     bool operator==(const RowSignature&) const = default;
@@ -20,9 +20,9 @@ struct RowSignature {
 // One active employee row as the station keeps it between refreshes.
 struct GalleryRow {
     EmployeeRow employee;
-    RowSignature signature;                     // read together with the row
-    FingerGallery::EntryPtr finger1, finger2;   // null: not enrolled, or not a usable template
-    int skipped = 0;                            // stored texts that are not usable templates
+    RowSignature signature;                   // read together with the row
+    FingerGallery::EntryPtr finger1, finger2; // null: not enrolled, or not a usable template
+    int skipped = 0;                          // stored texts that are not usable templates
 };
 
 // The templates one touch is matched against, in the order that decides who
@@ -30,10 +30,10 @@ struct GalleryRow {
 // the branch's active DATAKARYAWAN rows (each by NIP); within a row finger1,
 // then finger2. Decoded once; a refresh replaces only what changed.
 struct Gallery {
-    QList<GalleryRow> rows;     // every active row in order, enrolled or not
-    FingerGalleryPtr prints;    // what the reader gets
-    QList<int> owner;           // for each print, its row
-    int skipped = 0;            // stored texts that are not usable templates
+    QList<GalleryRow> rows;  // every active row in order, enrolled or not
+    FingerGalleryPtr prints; // what the reader gets
+    QList<int> owner;        // for each print, its row
+    int skipped = 0;         // stored texts that are not usable templates
 
     int size() const { return prints ? prints->size() : 0; }
     const EmployeeRow& employeeOf(int printIndex) const { return rows.at(owner.at(printIndex)).employee; }

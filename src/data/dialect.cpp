@@ -32,8 +32,7 @@ QString checksum(Engine e, const QStringList& columns)
 
 QString storedLength(Engine e, const QString& column)
 {
-    return (e == Engine::SqlServer ? QStringLiteral("DATALENGTH(%1)") : QStringLiteral("length(%1)"))
-        .arg(column);
+    return (e == Engine::SqlServer ? QStringLiteral("DATALENGTH(%1)") : QStringLiteral("length(%1)")).arg(column);
 }
 
 QString firstCharIsDigit(Engine e, const QString& column, bool negate)

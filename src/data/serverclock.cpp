@@ -4,9 +4,9 @@
 
 #include <QMutex>
 
-#include <cstring>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace {
@@ -50,7 +50,8 @@ void sqlRowChecksum(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             h = mixWord(h, w);
         }
         quint64 tail = 0;
-        for (int j = 0; k + j < n; ++j) tail |= quint64(p[k + j]) << (8 * j);
+        for (int j = 0; k + j < n; ++j)
+            tail |= quint64(p[k + j]) << (8 * j);
         h = mixWord(h, tail);
     }
     h ^= h >> 31;

@@ -20,8 +20,10 @@ std::uint16_t driverId(const std::string& name)
     QMutexLocker lock(&driversMutex);
     auto& names = drivers();
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name) return std::uint16_t(i);
-    if (names.size() >= 0xffff) return 0;
+        if (names[i] == name)
+            return std::uint16_t(i);
+    if (names.size() >= 0xffff)
+        return 0;
     names.push_back(name);
     return std::uint16_t(names.size() - 1);
 }
@@ -68,7 +70,8 @@ std::shared_ptr<const FingerGallery::Entry> FingerGallery::Entry::decode(const Q
         return e;
     }
     for (const auto& sample : print.samples) {
-        if (sample.empty()) continue;
+        if (sample.empty())
+            continue;
         const std::vector<Matcher::Packed> packed = Matcher::prepareSample(sample);
         e->m_minutiae.insert(e->m_minutiae.end(), packed.begin(), packed.end());
         e->m_sampleEnds.push_back(std::uint16_t(e->m_minutiae.size()));
@@ -88,24 +91,28 @@ std::shared_ptr<const FingerGallery> FingerGallery::fromStored(const QList<QByte
 {
     std::vector<EntryPtr> entries;
     entries.reserve(std::size_t(stored.size()));
-    for (const QByteArray& bytes : stored) entries.push_back(Entry::decode(bytes));
+    for (const QByteArray& bytes : stored)
+        entries.push_back(Entry::decode(bytes));
     return std::make_shared<const FingerGallery>(std::move(entries));
 }
 
 int FingerGallery::firstMatch(const Matcher::Probe& probe, const std::string& driver, int threshold, int threads,
                               const std::function<bool()>& stop) const
 {
-    if (threads <= 0) threads = Matcher::defaultThreads();
+    if (threads <= 0)
+        threads = Matcher::defaultThreads();
     const std::uint16_t wanted = driverId(driver);
     std::vector<Matcher::Comparer> comparers(std::size_t(std::max(threads, 1)));
     return Matcher::firstInOrder(
         size(), threads,
         [&](int index, int worker) {
             const Entry& e = *m_entries[std::size_t(index)];
-            if (e.m_kind != Entry::Minutiae || e.m_driver != wanted) return false;
+            if (e.m_kind != Entry::Minutiae || e.m_driver != wanted)
+                return false;
             Matcher::Comparer& c = comparers[std::size_t(worker)];
             for (int s = 0; s < e.sampleCount(); ++s)
-                if (c.score(probe, e.sample(s)) >= threshold) return true;
+                if (c.score(probe, e.sample(s)) >= threshold)
+                    return true;
             return false;
         },
         stop);

@@ -19,9 +19,9 @@ public:
     class Entry {
     public:
         enum Kind : std::uint8_t {
-            Unusable,   // damaged or refused; never matches
-            Minutiae,   // an image reader's print: matched by our matcher
-            Opaque      // anything else: kept as stored for the reader that made it
+            Unusable, // damaged or refused; never matches
+            Minutiae, // an image reader's print: matched by our matcher
+            Opaque    // anything else: kept as stored for the reader that made it
         };
         // Decodes the stored bytes; a damaged print gives an Unusable entry, logged once.
         static std::shared_ptr<const Entry> decode(const QByteArray& stored);
@@ -40,7 +40,7 @@ public:
         friend class FingerGallery;
         Kind m_kind = Unusable;
         std::uint16_t m_driver = 0;
-        std::vector<std::uint16_t> m_sampleEnds;   // end of each sample in m_minutiae
+        std::vector<std::uint16_t> m_sampleEnds; // end of each sample in m_minutiae
         std::vector<Matcher::Packed> m_minutiae;
         QByteArray m_bytes;
         QString m_problem;

@@ -46,7 +46,8 @@ void FprintReader::post(std::function<void()> fn)
 void FprintReader::identify(const FingerGalleryPtr& gallery)
 {
     ++m_generation;
-    if (m_worker) m_worker->setLatest(m_generation);
+    if (m_worker)
+        m_worker->setLatest(m_generation);
     if (!isUsable()) {
         IdentifyResult r;
         r.error = QStringLiteral("fingerprint library unavailable");
@@ -63,7 +64,8 @@ void FprintReader::identify(const FingerGalleryPtr& gallery)
 void FprintReader::enroll()
 {
     ++m_generation;
-    if (m_worker) m_worker->setLatest(m_generation);
+    if (m_worker)
+        m_worker->setLatest(m_generation);
     if (!isUsable()) {
         EnrollResult r;
         r.error = QStringLiteral("fingerprint library unavailable");
@@ -80,7 +82,8 @@ void FprintReader::enroll()
 void FprintReader::capture()
 {
     ++m_generation;
-    if (m_worker) m_worker->setLatest(m_generation);
+    if (m_worker)
+        m_worker->setLatest(m_generation);
     if (!isUsable()) {
         const quint64 gen = m_generation;
         post([this, gen] {
@@ -95,14 +98,16 @@ void FprintReader::capture()
 void FprintReader::cancel()
 {
     ++m_generation;
-    if (m_worker) m_worker->setLatest(m_generation);
+    if (m_worker)
+        m_worker->setLatest(m_generation);
     if (isUsable())
         m_worker->requestCancel();
 }
 
 void FprintReader::setMatchThreshold(int score)
 {
-    if (m_worker) m_worker->setMatchThreshold(score);
+    if (m_worker)
+        m_worker->setMatchThreshold(score);
 }
 
 void FprintReader::setRescanInterval(int ms)

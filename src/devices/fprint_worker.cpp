@@ -397,7 +397,8 @@ void FprintWorker::startIdentify()
             int skipped = 0;
             for (int i = 0; i < n; ++i) {
                 const FingerGallery::Entry& e = r.gallery->at(i);
-                if (e.kind() != FingerGallery::Entry::Minutiae || e.driver() != driver) ++skipped;
+                if (e.kind() != FingerGallery::Entry::Minutiae || e.driver() != driver)
+                    ++skipped;
             }
             if (skipped)
                 qWarning() << "fingerprint reader:" << skipped << "of" << n
@@ -416,20 +417,23 @@ void FprintWorker::startIdentify()
         else
             FprintReader::isValidTemplate(e.bytes(), &why);
         if (!why.isEmpty()) {
-            if (report) qWarning() << "fingerprint reader: stored template" << i << "skipped:" << why;
+            if (report)
+                qWarning() << "fingerprint reader: stored template" << i << "skipped:" << why;
             continue;
         }
         GError* error = nullptr;
         FpPrint* p = fp_print_deserialize(reinterpret_cast<const guchar*>(e.bytes().constData()),
                                           gsize(e.bytes().size()), &error);
         if (!p) {
-            if (report) qWarning() << "fingerprint reader: stored template" << i << "skipped:" << message(error);
+            if (report)
+                qWarning() << "fingerprint reader: stored template" << i << "skipped:" << message(error);
             g_clear_error(&error);
             continue;
         }
         // A print made by another kind of reader cannot be compared here.
         if (!fp_print_compatible(p, m_dev)) {
-            if (report) qWarning() << "fingerprint reader: stored template" << i << "skipped: made by another reader";
+            if (report)
+                qWarning() << "fingerprint reader: stored template" << i << "skipped: made by another reader";
             g_object_unref(p);
             continue;
         }
@@ -467,7 +471,7 @@ IdentifyResult FprintWorker::matchOurs(FpPrint* scanned)
     const int threshold = m_threshold > 0 ? int(m_threshold) : Matcher::kDefaultThreshold;
     const quint64 gen = m_running.gen;
     const int found = m_running.gallery ? m_running.gallery->firstMatch(indexed, probe.driver, threshold, 0,
-                                                                         [this, gen] { return m_latest != gen; })
+                                                                        [this, gen] { return m_latest != gen; })
                                         : -1;
     r.outcome = found >= 0 ? IdentifyResult::Match : IdentifyResult::NoMatch;
     r.index = found;
@@ -521,7 +525,8 @@ void FprintWorker::onMatch(FpPrint* match, FpPrint* print, void* err)
         r.outcome = IdentifyResult::PoorScan;
     } else if (m_running.ours) {
         r = print ? matchOurs(print) : IdentifyResult();
-        if (!print) r.error = QStringLiteral("the reader gave no scan");
+        if (!print)
+            r.error = QStringLiteral("the reader gave no scan");
     } else if (match) {
         guint idx = 0;
         if (g_ptr_array_find(m_running.prints, match, &idx)) {

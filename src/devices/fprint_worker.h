@@ -95,5 +95,5 @@ private:
     int m_rescanMs = 3000;
     std::atomic<int> m_threshold{0};
     std::atomic<quint64> m_latest{0};
-    std::weak_ptr<const FingerGallery> m_reportedGallery;   // whose skipped entries were last logged
+    std::weak_ptr<const FingerGallery> m_reportedGallery; // whose skipped entries were last logged
 };

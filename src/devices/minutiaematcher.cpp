@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cmath>
-#include <atomic>
 #include <thread>
 
 namespace Matcher {
@@ -14,8 +14,8 @@ namespace {
 constexpr int kRadius = 48;
 constexpr int kMinEdge = 8;
 // An edge of the sample matches probe edges within these tolerances.
-constexpr int kLengthTol = 3;    // pixels
-constexpr int kAlphaTol = 8;     // 1/256 turns (about 11 degrees)
+constexpr int kLengthTol = 3; // pixels
+constexpr int kAlphaTol = 8;  // 1/256 turns (about 11 degrees)
 constexpr int kBetaTol = 12;
 constexpr int kMaxRotation = (kMaxRotationDegrees * 256 + 180) / 360;
 // Probe edges are filed by length, alpha and beta in bins at least twice
@@ -24,8 +24,8 @@ constexpr int kMaxRotation = (kMaxRotationDegrees * 256 + 180) / 360;
 // look-up scans over the turns allowed.
 constexpr int kLengthBin = 2 * kLengthTol;
 constexpr int kLengthBins = kRadius / kLengthBin + 1;
-constexpr int kAlphaShift = 4;   // bins of 16
-constexpr int kBetaShift = 5;    // bins of 32
+constexpr int kAlphaShift = 4; // bins of 16
+constexpr int kBetaShift = 5;  // bins of 32
 constexpr int kDirectionShift = 5;
 constexpr int kAlphaBins = 256 >> kAlphaShift;
 constexpr int kBetaBins = 256 >> kBetaShift;
@@ -45,7 +45,7 @@ constexpr int kMinVotes = 20;
 constexpr float kPairDistance = 5.0f;
 constexpr float kPairDistanceMax = 9.0f;
 constexpr float kPairGrowth = 0.03f;
-constexpr int kPairAngle = 14;   // 1/256 turns (about 20 degrees)
+constexpr int kPairAngle = 14; // 1/256 turns (about 20 degrees)
 // Fewer pairs than this say nothing, whatever share of a small area they are.
 constexpr int kMinPaired = 14;
 // How far outside a side's outermost minutiae the common area still reaches.
@@ -102,17 +102,25 @@ const TrigTable& trig()
     return table;
 }
 
-int lengthBin(int length) { return length / kLengthBin; }
-int cellOf(int l, int a, int b, int d) { return ((l * kAlphaBins + a) * kBetaBins + b) * kDirectionBins + d; }
+int lengthBin(int length)
+{
+    return length / kLengthBin;
+}
+int cellOf(int l, int a, int b, int d)
+{
+    return ((l * kAlphaBins + a) * kBetaBins + b) * kDirectionBins + d;
+}
 
 // The bin a value falls in and the neighbour on the side it lies nearest to.
 int lengthBins(int length, int out[2])
 {
     const int bin = lengthBin(length);
     int n = 0;
-    if (bin < kLengthBins) out[n++] = bin;
+    if (bin < kLengthBins)
+        out[n++] = bin;
     const int other = (length % kLengthBin < kLengthBin / 2) ? bin - 1 : bin + 1;
-    if (other >= 0 && other < kLengthBins) out[n++] = other;
+    if (other >= 0 && other < kLengthBins)
+        out[n++] = other;
     return n;
 }
 
@@ -172,17 +180,21 @@ Probe::Probe(const std::vector<StoredPrint::Minutia>& minutiae) : m_minutiae(pre
     std::vector<Filed> filed;
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
-            if (i == j) continue;
+            if (i == j)
+                continue;
             const int dx = packedX(m_minutiae[std::size_t(j)]) - packedX(m_minutiae[std::size_t(i)]);
             const int dy = packedY(m_minutiae[std::size_t(j)]) - packedY(m_minutiae[std::size_t(i)]);
             const int len2 = dx * dx + dy * dy;
-            if (len2 < kMinEdge * kMinEdge || len2 > kRadius * kRadius) continue;
+            if (len2 < kMinEdge * kMinEdge || len2 > kRadius * kRadius)
+                continue;
             const int length = int(std::lround(std::sqrt(double(len2))));
-            if (length > kRadius) continue;
+            if (length > kRadius)
+                continue;
             const int direction = angle256(std::atan2(double(dy), double(dx)));
             const int ti = packedAngle(m_minutiae[std::size_t(i)]);
             const int tj = packedAngle(m_minutiae[std::size_t(j)]);
-            const Edge e{std::uint8_t(i), std::uint8_t(j), std::uint8_t(length), std::uint8_t(direction - ti),
+            const Edge e{std::uint8_t(i),       std::uint8_t(j),
+                         std::uint8_t(length),  std::uint8_t(direction - ti),
                          std::uint8_t(tj - ti), std::uint8_t(direction)};
             int lb[2], ab[2], bb[2];
             const int ln = lengthBins(length, lb);
@@ -194,11 +206,14 @@ Probe::Probe(const std::vector<StoredPrint::Minutia>& minutiae) : m_minutiae(pre
                         filed.push_back(Filed{cellOf(lb[x], ab[y], bb[z], direction >> kDirectionShift), e});
         }
     m_cellStart.assign(kCells + 1, 0);
-    for (const Filed& f : filed) ++m_cellStart[std::size_t(f.cell) + 1];
-    for (int c = 0; c < kCells; ++c) m_cellStart[std::size_t(c) + 1] += m_cellStart[std::size_t(c)];
+    for (const Filed& f : filed)
+        ++m_cellStart[std::size_t(f.cell) + 1];
+    for (int c = 0; c < kCells; ++c)
+        m_cellStart[std::size_t(c) + 1] += m_cellStart[std::size_t(c)];
     m_edges.resize(filed.size());
     std::vector<std::uint32_t> fill(m_cellStart.begin(), m_cellStart.end() - 1);
-    for (const Filed& f : filed) m_edges[fill[std::size_t(f.cell)]++] = f.edge;
+    for (const Filed& f : filed)
+        m_edges[fill[std::size_t(f.cell)]++] = f.edge;
 }
 
 Comparer::Comparer()
@@ -212,7 +227,8 @@ Comparer::Comparer()
 int Comparer::score(const Probe& probe, SampleView sample)
 {
     const int ng = std::min(sample.count, kMaxMinutiae);
-    if (probe.count() < 2 || ng < 2) return 0;
+    if (probe.count() < 2 || ng < 2)
+        return 0;
     const EdgeTable& table = edgeTable();
     const TrigTable& t = trig();
     const Packed* g = sample.minutiae;
@@ -228,12 +244,15 @@ int Comparer::score(const Probe& probe, SampleView sample)
         const int xa = packedX(g[a]), ya = packedY(g[a]), ta = packedAngle(g[a]);
         for (int b = a + 1; b < ng; ++b) {
             const int dx = packedX(g[b]) - xa;
-            if (dx > kRadius) break;   // sorted by x
+            if (dx > kRadius)
+                break; // sorted by x
             const int dy = packedY(g[b]) - ya;
-            if (dy > kRadius || dy < -kRadius) continue;
+            if (dy > kRadius || dy < -kRadius)
+                continue;
             const std::uint16_t le = table.at(dx, dy);
             const int length = le & 0xff;
-            if (length > kRadius || length < kMinEdge) continue;
+            if (length > kRadius || length < kMinEdge)
+                continue;
             const int direction = le >> 8;
             const int alpha = std::uint8_t(direction - ta);
             const int beta = std::uint8_t(packedAngle(g[b]) - ta);
@@ -247,20 +266,30 @@ int Comparer::score(const Probe& probe, SampleView sample)
                      k < probe.m_cellStart[std::size_t(cell) + 1]; ++k) {
                     const Probe::Edge& e = probe.m_edges[k];
                     const int rotation = circularDiff(direction, e.direction);
-                    if (rotation > kMaxRotation || rotation < -kMaxRotation) continue;
-                    if (std::abs(int(e.length) - length) > kLengthTol) continue;
-                    if (std::abs(circularDiff(alpha, e.alpha)) > kAlphaTol) continue;
-                    if (std::abs(circularDiff(beta, e.beta)) > kBetaTol) continue;
+                    if (rotation > kMaxRotation || rotation < -kMaxRotation)
+                        continue;
+                    if (std::abs(int(e.length) - length) > kLengthTol)
+                        continue;
+                    if (std::abs(circularDiff(alpha, e.alpha)) > kAlphaTol)
+                        continue;
+                    if (std::abs(circularDiff(beta, e.beta)) > kBetaTol)
+                        continue;
                     const float c = t.c[std::uint8_t(rotation)], s = t.s[std::uint8_t(rotation)];
-                    const float px = float(packedX(p[e.from])) - probe.m_cx, py = float(packedY(p[e.from])) - probe.m_cy;
+                    const float px = float(packedX(p[e.from])) - probe.m_cx,
+                                py = float(packedY(p[e.from])) - probe.m_cy;
                     const float hx = float(xa) - (c * px - s * py), hy = float(ya) - (s * px + c * py);
                     const int sx = int(hx + float(kShiftOrigin) + 0.5f), sy = int(hy + float(kShiftOrigin) + 0.5f);
-                    if (sx < 16 || sy < 16 || sx >= (kShiftCells - 1) * 16 || sy >= (kShiftCells - 1) * 16) continue;
-                    m_hits.push_back(Hit{std::int8_t(rotation), std::int16_t(sx - kShiftOrigin), std::int16_t(sy - kShiftOrigin)});
-                    const int cellIndex = (((rotation + kMaxRotation + 8) >> 3) * kShiftCells + (sx >> 4)) * kShiftCells + (sy >> 4);
+                    if (sx < 16 || sy < 16 || sx >= (kShiftCells - 1) * 16 || sy >= (kShiftCells - 1) * 16)
+                        continue;
+                    m_hits.push_back(
+                        Hit{std::int8_t(rotation), std::int16_t(sx - kShiftOrigin), std::int16_t(sy - kShiftOrigin)});
+                    const int cellIndex =
+                        (((rotation + kMaxRotation + 8) >> 3) * kShiftCells + (sx >> 4)) * kShiftCells + (sy >> 4);
                     std::uint8_t& v = m_votes[std::size_t(cellIndex)];
-                    if (v == 0) m_touched.push_back(std::uint32_t(cellIndex));
-                    if (v < 255) ++v;
+                    if (v == 0)
+                        m_touched.push_back(std::uint32_t(cellIndex));
+                    if (v < 255)
+                        ++v;
                 }
             }
         }
@@ -268,9 +297,11 @@ int Comparer::score(const Probe& probe, SampleView sample)
     // The motion most hits agree on: the best cell together with its
     // neighbours, looked for among the cells that hold many hits themselves.
     int most = 0;
-    for (const std::uint32_t cell : m_touched) most = std::max(most, int(m_votes[cell]));
+    for (const std::uint32_t cell : m_touched)
+        most = std::max(most, int(m_votes[cell]));
     for (const std::uint32_t cell : m_touched) {
-        if (m_votes[cell] * 2 < most) continue;
+        if (m_votes[cell] * 2 < most)
+            continue;
         int sum = 0;
         for (int dr = -1; dr <= 1; ++dr)
             for (int dx = -1; dx <= 1; ++dx)
@@ -281,8 +312,10 @@ int Comparer::score(const Probe& probe, SampleView sample)
             bestCell = cell;
         }
     }
-    for (const std::uint32_t cell : m_touched) m_votes[cell] = 0;
-    if (bestVotes < kMinVotes) return 0;
+    for (const std::uint32_t cell : m_touched)
+        m_votes[cell] = 0;
+    if (bestVotes < kMinVotes)
+        return 0;
 
     // 2. The motion: the mean of the hits that counted for the best cell.
     const int rc = int(bestCell) / (kShiftCells * kShiftCells);
@@ -293,13 +326,15 @@ int Comparer::score(const Probe& probe, SampleView sample)
     double sr = 0, sx = 0, sy = 0;
     int n = 0;
     for (const Hit& h : m_hits) {
-        if (std::abs(h.rotation - r0) > 12 || std::abs(h.x - x0) > 24 || std::abs(h.y - y0) > 24) continue;
+        if (std::abs(h.rotation - r0) > 12 || std::abs(h.x - x0) > 24 || std::abs(h.y - y0) > 24)
+            continue;
         sr += h.rotation;
         sx += h.x;
         sy += h.y;
         ++n;
     }
-    if (n == 0) return 0;
+    if (n == 0)
+        return 0;
     return verify(probe, SampleView{g, ng}, int(std::lround(sr / n)), float(sx / n), float(sy / n));
 }
 
@@ -333,17 +368,19 @@ int Comparer::verify(const Probe& probe, SampleView sample, int rotation, float 
         const int qa = packedAngle(p) + rotation;
         const float tol = std::min(kPairDistanceMax, kPairDistance + std::sqrt(dx * dx + dy * dy) * kPairGrowth);
         const float tol2 = tol * tol;
-        const int lo = int(std::lower_bound(g, g + ng, qx - tol,
-                                            [](Packed m, float x) { return float(packedX(m)) < x; }) -
-                           g);
+        const int lo =
+            int(std::lower_bound(g, g + ng, qx - tol, [](Packed m, float x) { return float(packedX(m)) < x; }) - g);
         int bestK = -1;
         float bestD = tol2 + 1;
         for (int k = lo; k < ng && float(packedX(g[k])) <= qx + tol; ++k) {
-            if (m_taken[std::size_t(k)]) continue;
+            if (m_taken[std::size_t(k)])
+                continue;
             const float ex = float(packedX(g[k])) - qx, ey = float(packedY(g[k])) - qy;
             const float d2 = ex * ex + ey * ey;
-            if (d2 > tol2 || d2 >= bestD) continue;
-            if (std::abs(circularDiff(packedAngle(g[k]), qa)) > kPairAngle) continue;
+            if (d2 > tol2 || d2 >= bestD)
+                continue;
+            if (std::abs(circularDiff(packedAngle(g[k]), qa)) > kPairAngle)
+                continue;
             bestD = d2;
             bestK = k;
         }
@@ -352,7 +389,8 @@ int Comparer::verify(const Probe& probe, SampleView sample, int rotation, float 
             ++paired;
         }
     }
-    if (paired < kMinPaired) return 0;
+    if (paired < kMinPaired)
+        return 0;
     int sampleInside = 0;
     for (int k = 0; k < ng; ++k) {
         // The sample's minutia in the probe's frame.
@@ -375,8 +413,10 @@ int defaultThreads()
 
 int firstInOrder(int count, int threads, const std::function<bool(int, int)>& test, const std::function<bool()>& stop)
 {
-    if (count <= 0) return -1;
-    if (threads <= 0) threads = defaultThreads();
+    if (count <= 0)
+        return -1;
+    if (threads <= 0)
+        threads = defaultThreads();
     constexpr int kChunk = 16;
     threads = std::max(1, std::min(threads, (count + kChunk - 1) / kChunk));
     std::atomic<int> next{0};
@@ -389,10 +429,12 @@ int firstInOrder(int count, int threads, const std::function<bool(int, int)>& te
                 return;
             }
             const int start = next.fetch_add(1, std::memory_order_relaxed) * kChunk;
-            if (start >= count || start >= found.load(std::memory_order_relaxed)) return;
+            if (start >= count || start >= found.load(std::memory_order_relaxed))
+                return;
             const int end = std::min(count, start + kChunk);
             for (int i = start; i < end; ++i) {
-                if (i >= found.load(std::memory_order_relaxed)) return;
+                if (i >= found.load(std::memory_order_relaxed))
+                    return;
                 if (test(i, worker)) {
                     int seen = found.load();
                     while (i < seen && !found.compare_exchange_weak(seen, i)) {
@@ -404,10 +446,13 @@ int firstInOrder(int count, int threads, const std::function<bool(int, int)>& te
     };
     std::vector<std::thread> helpers;
     helpers.reserve(std::size_t(threads - 1));
-    for (int w = 1; w < threads; ++w) helpers.emplace_back(work, w);
+    for (int w = 1; w < threads; ++w)
+        helpers.emplace_back(work, w);
     work(0);
-    for (std::thread& h : helpers) h.join();
-    if (stopped) return -1;
+    for (std::thread& h : helpers)
+        h.join();
+    if (stopped)
+        return -1;
     const int f = found.load();
     return f == INT_MAX ? -1 : f;
 }

@@ -32,9 +32,18 @@ inline Packed pack(int x, int y, int angle256)
 {
     return Packed(x & 0xfff) | Packed(y & 0xfff) << 12 | Packed(angle256 & 0xff) << 24;
 }
-inline int packedX(Packed m) { return int(m & 0xfff); }
-inline int packedY(Packed m) { return int((m >> 12) & 0xfff); }
-inline int packedAngle(Packed m) { return int(m >> 24); }
+inline int packedX(Packed m)
+{
+    return int(m & 0xfff);
+}
+inline int packedY(Packed m)
+{
+    return int((m >> 12) & 0xfff);
+}
+inline int packedAngle(Packed m)
+{
+    return int(m >> 24);
+}
 
 // A sample ready for matching: capped at kMaxMinutiae, sorted by x.
 std::vector<Packed> prepareSample(const std::vector<StoredPrint::Minutia>& minutiae);
@@ -51,18 +60,18 @@ public:
     int count() const { return int(m_minutiae.size()); }
 
     struct Edge {
-        std::uint8_t from, to;     // minutiae, in m_minutiae
-        std::uint8_t length;       // pixels
-        std::uint8_t alpha;        // edge direction seen from the first minutia
-        std::uint8_t beta;         // second minutia's direction seen from the first
-        std::uint8_t direction;    // of the edge, 1/256 turns
+        std::uint8_t from, to;  // minutiae, in m_minutiae
+        std::uint8_t length;    // pixels
+        std::uint8_t alpha;     // edge direction seen from the first minutia
+        std::uint8_t beta;      // second minutia's direction seen from the first
+        std::uint8_t direction; // of the edge, 1/256 turns
     };
 
 private:
     friend class Comparer;
-    std::vector<Packed> m_minutiae;              // sorted by x
-    float m_cx = 0, m_cy = 0;                    // centre of the minutiae
-    std::vector<std::uint32_t> m_cellStart;      // edges of cell c: [m_cellStart[c], m_cellStart[c+1])
+    std::vector<Packed> m_minutiae;         // sorted by x
+    float m_cx = 0, m_cy = 0;               // centre of the minutiae
+    std::vector<std::uint32_t> m_cellStart; // edges of cell c: [m_cellStart[c], m_cellStart[c+1])
     std::vector<Edge> m_edges;
 };
 
@@ -76,7 +85,7 @@ public:
 private:
     struct Hit {
         std::int8_t rotation;
-        std::int16_t x, y;    // where the probe's centre lands on the sample
+        std::int16_t x, y; // where the probe's centre lands on the sample
     };
     int verify(const Probe& probe, SampleView sample, int rotation, float tx, float ty);
 

@@ -15,7 +15,7 @@ namespace StoredPrint {
 struct Minutia {
     int x = 0;
     int y = 0;
-    int angle = 0;   // 0..359
+    int angle = 0; // 0..359
 };
 
 enum class Type { Raw = 1, Minutiae = 2 };

@@ -10,10 +10,10 @@ namespace {
 
 constexpr int kFingerWidth = 360;
 constexpr int kFingerHeight = 440;
-constexpr int kKernelRadius = 5;                   // 11 x 11 filters
+constexpr int kKernelRadius = 5; // 11 x 11 filters
 constexpr int kKernelSide = 2 * kKernelRadius + 1;
-constexpr int kDirections = 32;                    // filter bank: directions over half a turn
-constexpr int kPeriods = 6;                        // ... and ridge periods
+constexpr int kDirections = 32; // filter bank: directions over half a turn
+constexpr int kPeriods = 6;     // ... and ridge periods
 constexpr double kMinPeriod = 8.0, kMaxPeriod = 11.0;
 constexpr int kGrowSteps = 14;
 
@@ -66,8 +66,10 @@ struct OrientationModel {
         }
         double t = base;
         // Picture rows run downwards, which turns the model's sense around.
-        for (const Singularity& d : deltas) t -= 0.5 * std::atan2(y - d.y, x - d.x);
-        for (const Singularity& c : cores) t += 0.5 * std::atan2(y - c.y, x - c.x);
+        for (const Singularity& d : deltas)
+            t -= 0.5 * std::atan2(y - d.y, x - d.x);
+        for (const Singularity& c : cores)
+            t += 0.5 * std::atan2(y - c.y, x - c.x);
         return t;
     }
 };
@@ -122,7 +124,8 @@ struct FilterBank {
                         kernel[std::size_t((y + kKernelRadius) * kKernelSide + x + kKernelRadius)] = float(v);
                         sum += std::abs(v);
                     }
-                for (float& v : kernel) v = float(v / sum * 2.2);
+                for (float& v : kernel)
+                    v = float(v / sum * 2.2);
             }
     }
 };
@@ -135,7 +138,8 @@ const FilterBank& bank()
 
 float sampleBilinear(const std::vector<float>& img, int w, int h, double x, double y, float outside)
 {
-    if (x < 0 || y < 0 || x > w - 1.001 || y > h - 1.001) return outside;
+    if (x < 0 || y < 0 || x > w - 1.001 || y > h - 1.001)
+        return outside;
     const int x0 = int(x), y0 = int(y);
     const float fx = float(x - x0), fy = float(y - y0);
     const float* row0 = &img[std::size_t(y0) * std::size_t(w)];
@@ -161,7 +165,8 @@ Finger makeFinger(std::uint64_t seed)
     for (int y = 0; y < f.height; ++y)
         for (int x = 0; x < f.width; ++x) {
             double t = std::fmod(model.at(x, y), M_PI);
-            if (t < 0) t += M_PI;
+            if (t < 0)
+                t += M_PI;
             const std::size_t i = std::size_t(y) * std::size_t(f.width) + std::size_t(x);
             dirBin[i] = std::uint8_t(int(std::lround(t / M_PI * kDirections)) % kDirections);
             const double period = period0 * (1 + 0.05 * std::sin(x / 70.0 + wave) + 0.04 * std::cos(y / 90.0 + wave2));
@@ -172,7 +177,8 @@ Finger makeFinger(std::uint64_t seed)
     // Grow the ridges from noise: each step strengthens what follows the
     // orientation model and pushes every pixel towards ridge or valley.
     std::vector<float> cur(n), next(n);
-    for (float& v : cur) v = float(r.uniform(-1, 1));
+    for (float& v : cur)
+        v = float(r.uniform(-1, 1));
     const FilterBank& b = bank();
     for (int step = 0; step < kGrowSteps; ++step) {
         for (int y = 0; y < f.height; ++y)
@@ -186,7 +192,8 @@ Finger makeFinger(std::uint64_t seed)
                     const float* krow = &kernel[std::size_t((ky + kKernelRadius) * kKernelSide)];
                     if (x >= kKernelRadius && x < f.width - kKernelRadius) {
                         const float* src = row + x - kKernelRadius;
-                        for (int kx = 0; kx < kKernelSide; ++kx) acc += src[kx] * krow[kx];
+                        for (int kx = 0; kx < kKernelSide; ++kx)
+                            acc += src[kx] * krow[kx];
                     } else {
                         for (int kx = -kKernelRadius; kx <= kKernelRadius; ++kx)
                             acc += row[std::clamp(x + kx, 0, f.width - 1)] * krow[kx + kKernelRadius];
@@ -206,7 +213,8 @@ Finger makeFinger(std::uint64_t seed)
         for (int x = 0; x < f.width; ++x) {
             const double u = (x - ex) / (rx * (y < ey ? 1.0 : 0.92)), v = (y - ey) / ry;
             const double d = std::sqrt(u * u + v * v);
-            f.contact[std::size_t(y) * std::size_t(f.width) + std::size_t(x)] = float(std::clamp((1.0 - d) * 12.0, 0.0, 1.0));
+            f.contact[std::size_t(y) * std::size_t(f.width) + std::size_t(x)] =
+                float(std::clamp((1.0 - d) * 12.0, 0.0, 1.0));
         }
     return f;
 }
@@ -279,7 +287,9 @@ Picture makeTouch(const Finger& finger, const Touch& touch)
             const double sx = cxm + (fx - cxm) / shrink, sy = cym + (fy - cym) / shrink;
             const float contact = sampleBilinear(finger.contact, finger.width, finger.height, sx, sy, 0.0f);
             const double patch = 0.5 + 0.5 * std::sin(fx / 23.0 + patchPhaseX) * std::cos(fy / 29.0 + patchPhaseY);
-            double ink = 1.0 / (1.0 + std::exp(-(ridge + level - (touch.pressure < 0 ? 0.25 * patch * -touch.pressure : 0)) * 5.0));
+            double ink =
+                1.0 /
+                (1.0 + std::exp(-(ridge + level - (touch.pressure < 0 ? 0.25 * patch * -touch.pressure : 0)) * 5.0));
             ink *= contact;
             grey[std::size_t(v) * std::size_t(out.width) + std::size_t(u)] =
                 float(245.0 - ink * 205.0 + r.normal() * touch.noise * 255.0);
@@ -292,8 +302,10 @@ Picture makeTouch(const Finger& finger, const Touch& touch)
             for (int dv = -1; dv <= 1; ++dv)
                 for (int du = -1; du <= 1; ++du) {
                     const int uu = u + du, vv = v + dv;
-                    if (uu < 0 || vv < 0 || uu >= out.width || vv >= out.height) continue;
-                    acc += grey[std::size_t(vv) * std::size_t(out.width) + std::size_t(uu)] * ((du == 0 && dv == 0) ? 4 : 1);
+                    if (uu < 0 || vv < 0 || uu >= out.width || vv >= out.height)
+                        continue;
+                    acc += grey[std::size_t(vv) * std::size_t(out.width) + std::size_t(uu)] *
+                           ((du == 0 && dv == 0) ? 4 : 1);
                     cnt += (du == 0 && dv == 0) ? 4 : 1;
                 }
             out.pixels[std::size_t(v) * std::size_t(out.width) + std::size_t(u)] =

@@ -20,18 +20,18 @@ struct Finger {
     int width = 0;
     int height = 0;
     std::vector<float> ridges;
-    std::vector<float> contact;   // 1 inside the fingertip, 0 outside
+    std::vector<float> contact; // 1 inside the fingertip, 0 outside
 };
 
 // How one touch differs from the finger itself.
 struct Touch {
-    double dx = 0, dy = 0;       // pixels
+    double dx = 0, dy = 0; // pixels
     double turnDegrees = 0;
-    double pressure = 0;         // -1 dry (thin ridges) .. +1 wet (thick)
-    double noise = 0.08;         // grey-level noise, 0..1
-    double stretch = 2.0;        // largest elastic displacement, pixels
-    double contact = 1.0;        // share of the fingertip that touches (0.5..1)
-    std::uint64_t seed = 0;      // the touch's own randomness
+    double pressure = 0;    // -1 dry (thin ridges) .. +1 wet (thick)
+    double noise = 0.08;    // grey-level noise, 0..1
+    double stretch = 2.0;   // largest elastic displacement, pixels
+    double contact = 1.0;   // share of the fingertip that touches (0.5..1)
+    std::uint64_t seed = 0; // the touch's own randomness
 };
 
 // Picture size of a touch (about 14 x 18 mm at 500 dpi).

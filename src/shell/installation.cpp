@@ -87,7 +87,8 @@ void Installation::save(const QString& path) const
     s.setValue(Key::settingsDir, settingsDir);
     s.setValue(Key::reader, reader);
     s.setValue(Key::camera, camera);
-    if (matchThreshold > 0) s.setValue(Key::matchThreshold, matchThreshold);
+    if (matchThreshold > 0)
+        s.setValue(Key::matchThreshold, matchThreshold);
     s.sync();
     if (s.status() != QSettings::NoError) throw AppError(QStringLiteral("Cannot write %1").arg(path));
 }

@@ -50,10 +50,12 @@ struct Station {
     bool settle()
     {
         GalleryRefresher* r = w->galleryRefresher();
-        if (!r) return false;
+        if (!r)
+            return false;
         QSignalSpy back(r, &GalleryRefresher::refreshed);
         while (r->isBusy())
-            if (!back.wait(5000)) return false;
+            if (!back.wait(5000))
+                return false;
         return true;
     }
     QString text(const char* name) const { return w->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
@@ -384,7 +386,8 @@ void tst_formabsen::newEmployeeRecognisedAfterRearm()
     auto enrolled = [&] {
         const Gallery& g = s.w->gallery();
         for (int i = 0; i < g.size(); ++i)
-            if (g.prints->at(i).bytes() == SimulatedReader::templateFor(QStringLiteral("1010007:1"))) return true;
+            if (g.prints->at(i).bytes() == SimulatedReader::templateFor(QStringLiteral("1010007:1")))
+                return true;
         return false;
     };
     QTRY_VERIFY(enrolled());
@@ -403,7 +406,8 @@ void tst_formabsen::galleryChangedDuringTouch()
     const GalleryPtr armed = s.w->galleryRefresher()->current();
     int rudi = -1;
     for (int i = 0; i < armed->size(); ++i)
-        if (armed->prints->at(i).bytes() == SimulatedReader::templateFor(QStringLiteral("1010005:1"))) rudi = i;
+        if (armed->prints->at(i).bytes() == SimulatedReader::templateFor(QStringLiteral("1010005:1")))
+            rudi = i;
     QVERIFY(rudi > 0);
     // Rows before RUDI's leave: in the new gallery his place is another's.
     TestEnv::exec(cnUSER, QStringLiteral("UPDATE DATAKARYAWAN SET aktif = '1' WHERE nip IN ('1010001', '1010002')"));

@@ -19,21 +19,24 @@ QString hex(const QString& identity)
 QStringList keys(const Gallery& g)
 {
     QStringList out;
-    for (const GalleryRow& r : g.rows) out << QString::number(r.employee.karyawan2 ? 1 : 2) + u':' + r.employee.nip;
+    for (const GalleryRow& r : g.rows)
+        out << QString::number(r.employee.karyawan2 ? 1 : 2) + u':' + r.employee.nip;
     return out;
 }
 
 QStringList prints(const Gallery& g)
 {
     QStringList out;
-    for (int i = 0; i < g.size(); ++i) out << QString::fromLatin1(g.prints->at(i).bytes());
+    for (int i = 0; i < g.size(); ++i)
+        out << QString::fromLatin1(g.prints->at(i).bytes());
     return out;
 }
 
 const GalleryRow* rowOf(const Gallery& g, const QString& nip)
 {
     for (const GalleryRow& r : g.rows)
-        if (r.employee.nip == nip) return &r;
+        if (r.employee.nip == nip)
+            return &r;
     return nullptr;
 }
 } // namespace
@@ -64,7 +67,7 @@ void tst_galleryrefresh::firstReadThenNothingChanged()
     QCOMPARE(keys(*g).first(), QStringLiteral("1:9000001"));
     QVERIFY(rowOf(*g, QStringLiteral("1010007")));
     QVERIFY(!rowOf(*g, QStringLiteral("1010007"))->finger1);
-    QVERIFY(!rowOf(*g, QStringLiteral("1010006")));   // inactive
+    QVERIFY(!rowOf(*g, QStringLiteral("1010006"))); // inactive
     QCOMPARE(prints(*g).first(), QStringLiteral("SIMFP:9000001:1"));
     QCOMPARE(g->size(), 18);
     QCOMPARE(g->employeeOf(2).nip, QStringLiteral("9000002"));
@@ -86,31 +89,41 @@ void tst_galleryrefresh::onlyChangedRowsAreRead_data()
     QTest::addColumn<int>("added");
     QTest::addColumn<int>("changed");
     QTest::addColumn<int>("removed");
-    QTest::addColumn<QString>("nip");       // the row to look at afterwards
-    QTest::addColumn<QString>("finger1");   // its first print then ("" none, "-" row gone)
+    QTest::addColumn<QString>("nip");     // the row to look at afterwards
+    QTest::addColumn<QString>("finger1"); // its first print then ("" none, "-" row gone)
     QTest::newRow("a template re-enrolled")
-        << QStringLiteral("UPDATE DATAKARYAWAN SET finger1 = '%1' WHERE nip = '1010003'").arg(hex("1010003:9"))
-        << 1 << 0 << 1 << 0 << "1010003" << "SIMFP:1010003:9";
+        << QStringLiteral("UPDATE DATAKARYAWAN SET finger1 = '%1' WHERE nip = '1010003'").arg(hex("1010003:9")) << 1
+        << 0 << 1 << 0 << "1010003"
+        << "SIMFP:1010003:9";
     QTest::newRow("a first finger enrolled")
-        << QStringLiteral("UPDATE DATAKARYAWAN SET finger1 = '%1' WHERE nip = '1010007'").arg(hex("1010007:1"))
-        << 1 << 0 << 1 << 0 << "1010007" << "SIMFP:1010007:1";
+        << QStringLiteral("UPDATE DATAKARYAWAN SET finger1 = '%1' WHERE nip = '1010007'").arg(hex("1010007:1")) << 1
+        << 0 << 1 << 0 << "1010007"
+        << "SIMFP:1010007:1";
     QTest::newRow("a cross-branch template removed")
         << QStringLiteral("UPDATE DATAKARYAWAN2 SET FINGER1 = NULL WHERE NIP = '9000002'") << 1 << 0 << 1 << 0
-        << "9000002" << "";
-    QTest::newRow("a name corrected") << QStringLiteral("UPDATE DATAKARYAWAN SET namakaryawan = 'AGUS P.' WHERE nip = '1010003'")
-                                      << 1 << 0 << 1 << 0 << "1010003" << "SIMFP:1010003:1";
-    QTest::newRow("deactivated") << QStringLiteral("UPDATE DATAKARYAWAN SET aktif = '1' WHERE nip = '1010002'") << 0 << 0
-                                 << 0 << 1 << "1010002" << "-";
+        << "9000002"
+        << "";
+    QTest::newRow("a name corrected") << QStringLiteral(
+                                             "UPDATE DATAKARYAWAN SET namakaryawan = 'AGUS P.' WHERE nip = '1010003'")
+                                      << 1 << 0 << 1 << 0 << "1010003"
+                                      << "SIMFP:1010003:1";
+    QTest::newRow("deactivated") << QStringLiteral("UPDATE DATAKARYAWAN SET aktif = '1' WHERE nip = '1010002'") << 0
+                                 << 0 << 0 << 1 << "1010002"
+                                 << "-";
     QTest::newRow("deleted") << QStringLiteral("DELETE FROM DATAKARYAWAN2 WHERE NIP = '9000001'") << 0 << 0 << 0 << 1
-                             << "9000001" << "-";
+                             << "9000001"
+                             << "-";
     QTest::newRow("a new employee between two others")
-        << QStringLiteral("INSERT INTO DATAKARYAWAN (cabang, nip, namakaryawan, aktif, finger1) VALUES ('101', '1010002A', "
-                          "'BARU', '0', '%1')")
+        << QStringLiteral(
+               "INSERT INTO DATAKARYAWAN (cabang, nip, namakaryawan, aktif, finger1) VALUES ('101', '1010002A', "
+               "'BARU', '0', '%1')")
                .arg(hex("1010002A:1"))
-        << 1 << 1 << 0 << 0 << "1010002A" << "SIMFP:1010002A:1";
+        << 1 << 1 << 0 << 0 << "1010002A"
+        << "SIMFP:1010002A:1";
     QTest::newRow("another branch's row changed")
         << QStringLiteral("UPDATE DATAKARYAWAN SET finger1 = '%1' WHERE cabang <> '101'").arg(hex("X:1")) << 0 << 0 << 0
-        << 0 << "1010003" << "SIMFP:1010003:1";
+        << 0 << "1010003"
+        << "SIMFP:1010003:1";
 }
 
 void tst_galleryrefresh::onlyChangedRowsAreRead()
@@ -136,7 +149,8 @@ void tst_galleryrefresh::onlyChangedRowsAreRead()
     QCOMPARE(stats.statements, 2 + (fetched > 0 ? 1 : 0));
     // Far less is read than the whole gallery.
     QVERIFY2(stats.bytes < first.bytes, qPrintable(QStringLiteral("%1 of %2").arg(stats.bytes).arg(first.bytes)));
-    if (fetched + added + changed + removed == 0) QCOMPARE(after, before);
+    if (fetched + added + changed + removed == 0)
+        QCOMPARE(after, before);
 
     // The gallery is the one a fresh read gives, in the same order...
     const GalleryPtr fresh = refreshGallery(cnUSER, gKODECAB, nullptr);

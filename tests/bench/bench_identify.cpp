@@ -46,7 +46,8 @@ struct Summary {
 
 Summary summarise(QList<double> v)
 {
-    if (v.isEmpty()) return {};
+    if (v.isEmpty())
+        return {};
     std::sort(v.begin(), v.end());
     return {v.at(v.size() / 2), v.first(), v.last()};
 }
@@ -65,7 +66,8 @@ public:
     {
         auto it = m_cache.find(f);
         if (it == m_cache.end()) {
-            if (m_cache.size() > 200) m_cache.clear();
+            if (m_cache.size() > 200)
+                m_cache.clear();
             it = m_cache.emplace(f, SynthPrint::makeFinger(std::uint64_t(1000 + f))).first;
         }
         return it->second;
@@ -88,13 +90,15 @@ QByteArray readFile(const QString& path)
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
 }
 
 std::vector<StoredPrint::Minutia> probeMinutiae(const QByteArray& scanned)
 {
     StoredPrint::Print p;
-    if (!StoredPrint::parse(scanned.constData(), std::size_t(scanned.size()), p) || p.samples.size() != 1) return {};
+    if (!StoredPrint::parse(scanned.constData(), std::size_t(scanned.size()), p) || p.samples.size() != 1)
+        return {};
     return p.samples.front();
 }
 } // namespace
@@ -107,23 +111,32 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         const QString k = args.at(i), v = args.at(i + 1);
-        if (k == "--fingers") a.fingers = v.toInt();
-        else if (k == "--probes") a.probes = v.toInt();
-        else if (k == "--lib-fingers") a.libFingers = v.toInt();
-        else if (k == "--lib-probes") a.libProbes = v.toInt();
-        else if (k == "--touches") a.touches = v.toInt();
-        else if (k == "--big-touches") a.bigTouches = v.toInt();
-        else if (k == "--cache") a.cache = v;
+        if (k == "--fingers")
+            a.fingers = v.toInt();
+        else if (k == "--probes")
+            a.probes = v.toInt();
+        else if (k == "--lib-fingers")
+            a.libFingers = v.toInt();
+        else if (k == "--lib-probes")
+            a.libProbes = v.toInt();
+        else if (k == "--touches")
+            a.touches = v.toInt();
+        else if (k == "--big-touches")
+            a.bigTouches = v.toInt();
+        else if (k == "--cache")
+            a.cache = v;
         else if (k == "--sizes") {
             a.sizes.clear();
-            for (const QString& s : v.split(u',')) a.sizes << s.toInt();
+            for (const QString& s : v.split(u','))
+                a.sizes << s.toInt();
         }
     }
     a.libFingers = std::min(a.libFingers, a.fingers);
     a.libProbes = std::min(a.libProbes, a.probes);
     QTemporaryDir dir;
     const QString sock = dir.filePath("vimg");
-    if (a.cache.isEmpty()) a.cache = dir.filePath("data");
+    if (a.cache.isEmpty())
+        a.cache = dir.filePath("data");
     QDir().mkpath(a.cache);
     std::printf("machine: %u hardware threads; matcher uses %d\n", std::thread::hardware_concurrency(),
                 Matcher::defaultThreads());
@@ -145,14 +158,17 @@ int main(int argc, char** argv)
                 probes[std::size_t(f)][std::size_t(k)] = readFile(base + QStringLiteral("_p%1.fp3").arg(k));
                 complete = complete && !probes[std::size_t(f)][std::size_t(k)].isEmpty();
             }
-            if (complete) continue;
-            if (!raw || made % 100 == 99) raw = std::make_unique<RawImageReader>(sock);   // a cool reader
+            if (complete)
+                continue;
+            if (!raw || made % 100 == 99)
+                raw = std::make_unique<RawImageReader>(sock); // a cool reader
             if (!raw->isOpen()) {
                 std::printf("virtual image reader did not appear\n");
                 return 1;
             }
             std::vector<SynthPrint::Picture> touches;
-            for (int n = 0; n < 5; ++n) touches.push_back(fingers.touch(f, n));
+            for (int n = 0; n < 5; ++n)
+                touches.push_back(fingers.touch(f, n));
             enrolled[std::size_t(f)] = raw->enroll(touches);
             writeFile(base + ".enr", enrolled[std::size_t(f)]);
             for (int k = 0; k < a.probes; ++k) {
@@ -160,9 +176,11 @@ int main(int argc, char** argv)
                 probes[std::size_t(f)][std::size_t(k)] = r.scanned;
                 writeFile(base + QStringLiteral("_p%1.fp3").arg(k), r.scanned);
             }
-            if (++made % 50 == 0) std::printf("  made %d fingers (%.0f s)\n", made, t.elapsed() / 1000.0), fflush(stdout);
+            if (++made % 50 == 0)
+                std::printf("  made %d fingers (%.0f s)\n", made, t.elapsed() / 1000.0), fflush(stdout);
         }
-        if (made) std::printf("made %d fingers in %.0f s\n", made, t.elapsed() / 1000.0);
+        if (made)
+            std::printf("made %d fingers in %.0f s\n", made, t.elapsed() / 1000.0);
     }
     {
         qint64 bytes = 0;
@@ -170,7 +188,8 @@ int main(int argc, char** argv)
         for (const QByteArray& e : enrolled) {
             bytes += e.size();
             StoredPrint::Print p;
-            if (!StoredPrint::parse(e.constData(), std::size_t(e.size()), p)) continue;
+            if (!StoredPrint::parse(e.constData(), std::size_t(e.size()), p))
+                continue;
             for (const auto& s : p.samples) {
                 minutiae += int(s.size());
                 ++samples;
@@ -187,7 +206,8 @@ int main(int argc, char** argv)
     // The galleries: every finger but finger 0, repeated, then finger 0.
     auto galleryBytes = [&](int size) {
         QList<QByteArray> g;
-        for (int i = 0; i < size - 1; ++i) g << enrolled[std::size_t(1 + i % (a.fingers - 1))];
+        for (int i = 0; i < size - 1; ++i)
+            g << enrolled[std::size_t(1 + i % (a.fingers - 1))];
         g << enrolled[0];
         return g;
     };
@@ -210,15 +230,18 @@ int main(int argc, char** argv)
         };
         for (const int size : a.sizes) {
             std::vector<FpPrint*> gallery;
-            for (const QByteArray& b : galleryBytes(size)) gallery.push_back(RawImageReader::load(b));
+            for (const QByteArray& b : galleryBytes(size))
+                gallery.push_back(RawImageReader::load(b));
             QList<double> times;
             for (int t = 0; t < touchesFor(size); ++t) {
                 keepCool(size * 0.008);
                 const RawImageReader::Identified r = raw.identify(gallery, fingers.touch(0, 5 + t % a.probes));
-                if (r.index != size - 1) std::printf("  libfprint, %d prints: answer %d (expected %d)\n", size, r.index, size - 1);
+                if (r.index != size - 1)
+                    std::printf("  libfprint, %d prints: answer %d (expected %d)\n", size, r.index, size - 1);
                 times << r.ms;
             }
-            for (FpPrint* p : gallery) g_object_unref(p);
+            for (FpPrint* p : gallery)
+                g_object_unref(p);
             libTimes[size] = summarise(times);
             std::printf("libfprint's own matching, %5d prints: median %.0f ms (%.0f..%.0f, %lld touches)\n", size,
                         libTimes[size].median, libTimes[size].min, libTimes[size].max, qlonglong(times.size()));
@@ -228,12 +251,14 @@ int main(int argc, char** argv)
         // (libfprint stops at the first match; after a false one it goes on
         // from the print after it with the same touch again).
         std::vector<FpPrint*> prints;
-        for (int f = 0; f < a.libFingers; ++f) prints.push_back(RawImageReader::load(enrolled[std::size_t(f)]));
+        for (int f = 0; f < a.libFingers; ++f)
+            prints.push_back(RawImageReader::load(enrolled[std::size_t(f)]));
         for (int f = 0; f < a.libFingers; ++f) {
             for (int k = 0; k < a.libProbes; ++k) {
                 std::vector<FpPrint*> order;
                 for (int g = 0; g < a.libFingers; ++g)
-                    if (g != f) order.push_back(prints[std::size_t(g)]);
+                    if (g != f)
+                        order.push_back(prints[std::size_t(g)]);
                 order.push_back(prints[std::size_t(f)]);
                 libImpostorPairs += a.libFingers - 1;
                 const SynthPrint::Picture touch = fingers.touch(f, 5 + k);
@@ -243,7 +268,8 @@ int main(int argc, char** argv)
                     const std::vector<FpPrint*> rest(order.begin() + qsizetype(from), order.end());
                     const RawImageReader::Identified r = raw.identify(rest, touch);
                     ++libTouches;
-                    if (r.index < 0) break;
+                    if (r.index < 0)
+                        break;
                     const std::size_t at = from + std::size_t(r.index);
                     if (at == order.size() - 1) {
                         ++libGenuine;
@@ -254,7 +280,8 @@ int main(int argc, char** argv)
                 }
             }
         }
-        for (FpPrint* p : prints) g_object_unref(p);
+        for (FpPrint* p : prints)
+            g_object_unref(p);
     }
 
     // 1b. Ours, through the program's reader.
@@ -276,17 +303,20 @@ int main(int argc, char** argv)
                 QSignalSpy waiting(&reader, &FprintReader::awaitingFinger);
                 QSignalSpy done(&reader, &FingerReader::identified);
                 reader.identify(gallery);
-                if (waiting.isEmpty() && !waiting.wait(10000)) return 1;
+                if (waiting.isEmpty() && !waiting.wait(10000))
+                    return 1;
                 QElapsedTimer clock;
                 clock.start();
                 feeder.send(touch);
-                if (done.isEmpty() && !done.wait(60000)) return 1;
+                if (done.isEmpty() && !done.wait(60000))
+                    return 1;
                 const double ms = clock.nsecsElapsed() / 1e6;
                 const auto r = done.at(0).at(0).value<IdentifyResult>();
                 if (r.outcome != IdentifyResult::Match || r.index != size - 1)
-                    std::printf("  ours, %d prints: outcome %d answer %d (expected %d)\n", size, int(r.outcome), r.index,
-                                size - 1);
-                if (t >= 2) times << ms;   // the first two warm the caches
+                    std::printf("  ours, %d prints: outcome %d answer %d (expected %d)\n", size, int(r.outcome),
+                                r.index, size - 1);
+                if (t >= 2)
+                    times << ms; // the first two warm the caches
             }
             ourTimes[size] = summarise(times);
             std::printf("our matching,             %5d prints: median %.0f ms (%.0f..%.0f, %lld touches)\n", size,
@@ -297,12 +327,14 @@ int main(int argc, char** argv)
 
     // 2. Comparisons per second on one core (thread time, and wall time).
     std::vector<FingerGallery::EntryPtr> entries;
-    for (const QByteArray& e : enrolled) entries.push_back(FingerGallery::Entry::decode(e));
+    for (const QByteArray& e : enrolled)
+        entries.push_back(FingerGallery::Entry::decode(e));
     double perCoreCpu = 0, perCoreWall = 0;
     {
         Matcher::Comparer c;
         std::vector<Matcher::Probe> sample;
-        for (int f = 0; f < std::min(a.fingers, 20); ++f) sample.emplace_back(probeMinutiae(probes[std::size_t(f)][0]));
+        for (int f = 0; f < std::min(a.fingers, 20); ++f)
+            sample.emplace_back(probeMinutiae(probes[std::size_t(f)][0]));
         qint64 n = 0;
         volatile int sink = 0;
         QElapsedTimer wall;
@@ -310,7 +342,8 @@ int main(int argc, char** argv)
         const double cpu0 = threadSeconds();
         for (const auto& p : sample)
             for (const auto& e : entries)
-                for (int s = 0; s < e->sampleCount(); ++s, ++n) sink = sink + c.score(p, e->sample(s));
+                for (int s = 0; s < e->sampleCount(); ++s, ++n)
+                    sink = sink + c.score(p, e->sample(s));
         perCoreCpu = double(n) / (threadSeconds() - cpu0);
         perCoreWall = double(n) / (wall.nsecsElapsed() / 1e9);
         std::printf("comparisons (probe against one sample) per second on one core: %.0f by thread time, %.0f by "
@@ -340,7 +373,8 @@ int main(int argc, char** argv)
                         for (int g = 0; g < nFingers; ++g) {
                             const FingerGallery::Entry& e = *entries[std::size_t(g)];
                             int best = 0;
-                            for (int s = 0; s < e.sampleCount(); ++s) best = std::max(best, c.score(p, e.sample(s)));
+                            for (int s = 0; s < e.sampleCount(); ++s)
+                                best = std::max(best, c.score(p, e.sample(s)));
                             if (g == f) {
                                 ++t.genuine;
                                 t.genuineFound += best >= threshold;
@@ -353,7 +387,8 @@ int main(int argc, char** argv)
                         }
                     }
             });
-        for (auto& th : pool) th.join();
+        for (auto& th : pool)
+            th.join();
         Tally all;
         for (const Tally& t : parts) {
             all.genuine += t.genuine;
@@ -361,7 +396,8 @@ int main(int argc, char** argv)
             all.impostor += t.impostor;
             all.falseAccepts += t.falseAccepts;
             all.worstImpostor = std::max(all.worstImpostor, t.worstImpostor);
-            for (const auto& [s, n] : t.genuineScores) all.genuineScores[s] += n;
+            for (const auto& [s, n] : t.genuineScores)
+                all.genuineScores[s] += n;
         }
         return all;
     };
@@ -394,7 +430,8 @@ int main(int argc, char** argv)
     std::printf("genuine scores (paired minutiae: pairs):");
     int shown = 0;
     for (const auto& [s, n] : whole.genuineScores)
-        if (shown++ < 12) std::printf(" %d:%d", s, n);
+        if (shown++ < 12)
+            std::printf(" %d:%d", s, n);
     std::printf(" ...\n");
     return 0;
 }

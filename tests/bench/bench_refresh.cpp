@@ -36,7 +36,8 @@ struct Summary {
 };
 Summary summarise(QList<double> v)
 {
-    if (v.isEmpty()) return {};
+    if (v.isEmpty())
+        return {};
     std::sort(v.begin(), v.end());
     return {v.at(v.size() / 2), v.first(), v.last()};
 }
@@ -61,17 +62,22 @@ int main(int argc, char** argv)
     QString cache;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args.at(i) == "--employees") employees = args.at(i + 1).toInt();
-        else if (args.at(i) == "--changed") changedPerRun = args.at(i + 1).toInt();
-        else if (args.at(i) == "--runs") runs = args.at(i + 1).toInt();
-        else if (args.at(i) == "--cache") cache = args.at(i + 1);
+        if (args.at(i) == "--employees")
+            employees = args.at(i + 1).toInt();
+        else if (args.at(i) == "--changed")
+            changedPerRun = args.at(i + 1).toInt();
+        else if (args.at(i) == "--runs")
+            runs = args.at(i + 1).toInt();
+        else if (args.at(i) == "--cache")
+            cache = args.at(i + 1);
     }
 
     // Prints of real size: from bench_identify's cache, or made here.
     QList<QByteArray> prints;
     for (int f = 0; !cache.isEmpty() && f < 40; ++f) {
         QFile file(QStringLiteral("%1/f%2.enr").arg(cache).arg(f, 5, 10, QLatin1Char('0')));
-        if (file.open(QIODevice::ReadOnly)) prints << file.readAll();
+        if (file.open(QIODevice::ReadOnly))
+            prints << file.readAll();
     }
     if (prints.size() < 40) {
         prints.clear();
@@ -90,7 +96,8 @@ int main(int argc, char** argv)
         }
     }
     qint64 printBytes = 0;
-    for (const QByteArray& p : prints) printBytes += p.size();
+    for (const QByteArray& p : prints)
+        printBytes += p.size();
     std::printf("templates: %lld distinct prints, %.0f bytes each on average (%.0f as template text)\n",
                 qlonglong(prints.size()), double(printBytes) / double(prints.size()),
                 2.0 * double(printBytes) / double(prints.size()));
@@ -104,21 +111,22 @@ int main(int argc, char** argv)
         for (int e = 0; e < employees; ++e) {
             const QString nip = QStringLiteral("%1").arg(20000000 + e);
             if (e < crossBranch)
-                execSQL(cnUSER,
-                        QStringLiteral("INSERT INTO DATAKARYAWAN2 (NIP, NAMAKARYAWAN, USERID, DEPT, FINGER1, FINGER2, "
-                                       "CABANG, aktif) VALUES (?, ?, ?, 'FIN', ?, ?, '102', '0')"),
-                        {nip, QStringLiteral("PEGAWAI %1").arg(e), QStringLiteral("U%1").arg(e), hexOf(e), hexOf(e + 7)});
+                execSQL(
+                    cnUSER,
+                    QStringLiteral("INSERT INTO DATAKARYAWAN2 (NIP, NAMAKARYAWAN, USERID, DEPT, FINGER1, FINGER2, "
+                                   "CABANG, aktif) VALUES (?, ?, ?, 'FIN', ?, ?, '102', '0')"),
+                    {nip, QStringLiteral("PEGAWAI %1").arg(e), QStringLiteral("U%1").arg(e), hexOf(e), hexOf(e + 7)});
             else
-                execSQL(cnUSER,
-                        QStringLiteral("INSERT INTO DATAKARYAWAN (cabang, nip, namakaryawan, userid, dept, aktif, finger1, "
-                                       "finger2) VALUES (?, ?, ?, ?, 'MKT', '0', ?, ?)"),
-                        {gKODECAB, nip, QStringLiteral("PEGAWAI %1").arg(e), QStringLiteral("U%1").arg(e), hexOf(e),
-                         hexOf(e + 7)});
+                execSQL(
+                    cnUSER,
+                    QStringLiteral("INSERT INTO DATAKARYAWAN (cabang, nip, namakaryawan, userid, dept, aktif, finger1, "
+                                   "finger2) VALUES (?, ?, ?, ?, 'MKT', '0', ?, ?)"),
+                    {gKODECAB, nip, QStringLiteral("PEGAWAI %1").arg(e), QStringLiteral("U%1").arg(e), hexOf(e),
+                     hexOf(e + 7)});
         }
     });
     std::printf("%d employees with two fingers each (%d on the cross-branch list), embedded database %.0f MiB\n",
-                employees, crossBranch,
-                mib(QFileInfo(env.dataDir() + QStringLiteral("/VEDAVOZAVAR.sqlite")).size()));
+                employees, crossBranch, mib(QFileInfo(env.dataDir() + QStringLiteral("/VEDAVOZAVAR.sqlite")).size()));
 
     // 1. The first read, and what the decoded gallery holds.
     QList<double> firstTimes;
@@ -149,7 +157,8 @@ int main(int argc, char** argv)
         t.start();
         const GalleryPtr again = refreshGallery(cnUSER, gKODECAB, gallery, &sameStats);
         sameTimes << t.nsecsElapsed() / 1e6;
-        if (again != gallery) std::printf("  unchanged gallery replaced!\n");
+        if (again != gallery)
+            std::printf("  unchanged gallery replaced!\n");
     }
     const Summary same = summarise(sameTimes);
     std::printf("nothing changed: median %.1f ms (%.1f..%.1f, %d runs); %d statements, %d signatures, %d rows, "
@@ -199,7 +208,8 @@ int main(int argc, char** argv)
             QElapsedTimer t;
             t.start();
             refresher.request();
-            if (!done.wait(60000)) return 1;
+            if (!done.wait(60000))
+                return 1;
             ticker.stop();
             std::printf("on the worker, %s: %.0f ms; longest gap of the user-interface thread %lld ms\n", what,
                         t.nsecsElapsed() / 1e6, worst);

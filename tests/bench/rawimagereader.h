@@ -42,9 +42,11 @@ public:
     QByteArray enroll(const std::vector<SynthPrint::Picture>& touches)
     {
         m_queue.clear();
-        for (const auto& t : touches) m_queue.push_back(&t);
+        for (const auto& t : touches)
+            m_queue.push_back(&t);
         // A touch may be refused; the first ones are offered again.
-        for (const auto& t : touches) m_queue.push_back(&t);
+        for (const auto& t : touches)
+            m_queue.push_back(&t);
         FpPrint* templ = fp_print_new(m_dev);
         GError* error = nullptr;
         FpPrint* print = fp_device_enroll_sync(m_dev, templ, nullptr, nullptr, nullptr, &error);
@@ -76,7 +78,8 @@ public:
     Identified identify(const std::vector<FpPrint*>& gallery, const SynthPrint::Picture& touch)
     {
         GPtrArray* prints = g_ptr_array_new();
-        for (FpPrint* p : gallery) g_ptr_array_add(prints, p);
+        for (FpPrint* p : gallery)
+            g_ptr_array_add(prints, p);
         m_queue.clear();
         m_queue.push_back(&touch);
         m_sentAt.invalidate();
@@ -89,7 +92,8 @@ public:
         if (ok) {
             r.index = -1;
             guint at = 0;
-            if (match && g_ptr_array_find(prints, match, &at)) r.index = int(at);
+            if (match && g_ptr_array_find(prints, match, &at))
+                r.index = int(at);
         } else {
             qWarning("identify failed: %s", error ? error->message : "?");
         }
@@ -124,7 +128,8 @@ private:
         const bool needed = fp_device_get_finger_status(dev) & FP_FINGER_STATUS_NEEDED;
         const bool rising = needed && !m_needed;
         m_needed = needed;
-        if (!rising || m_queue.empty()) return;
+        if (!rising || m_queue.empty())
+            return;
         const SynthPrint::Picture* p = m_queue.front();
         m_queue.pop_front();
         m_sentAt.start();
@@ -135,7 +140,8 @@ private:
         VirtualImage::useSocket(m_path);
         m_ctx = fp_context_new();
         GPtrArray* devices = fp_context_get_devices(m_ctx);
-        if (!devices || devices->len == 0) return;
+        if (!devices || devices->len == 0)
+            return;
         m_dev = FP_DEVICE(g_object_ref(g_ptr_array_index(devices, 0)));
         if (!fp_device_open_sync(m_dev, nullptr, nullptr)) {
             g_clear_object(&m_dev);

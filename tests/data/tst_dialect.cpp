@@ -54,9 +54,10 @@ private slots:
         QTest::addColumn<bool>("same");
         const QString hex = QStringLiteral("0123456789ABCDEF0123456789ABCDEF01");
         QTest::newRow("equal values") << QVariantList{hex, "BUDI"} << QVariantList{hex, "BUDI"} << true;
-        QTest::newRow("one digit changed") << QVariantList{hex} << QVariantList{QString(hex).replace(33, 1, "2")} << false;
-        QTest::newRow("one digit in the middle") << QVariantList{hex} << QVariantList{QString(hex).replace(9, 1, "8")}
-                                                 << false;
+        QTest::newRow("one digit changed")
+            << QVariantList{hex} << QVariantList{QString(hex).replace(33, 1, "2")} << false;
+        QTest::newRow("one digit in the middle")
+            << QVariantList{hex} << QVariantList{QString(hex).replace(9, 1, "8")} << false;
         QTest::newRow("a value moved across columns") << QVariantList{"AB", "C"} << QVariantList{"A", "BC"} << false;
         QTest::newRow("null and empty") << QVariantList{QVariant()} << QVariantList{QStringLiteral("")} << false;
         QTest::newRow("longer") << QVariantList{hex} << QVariantList{hex + "0"} << false;
@@ -70,7 +71,8 @@ private slots:
         env.openConnections();
         auto sum = [](const QVariantList& values) {
             QStringList marks;
-            for (qsizetype i = 0; i < values.size(); ++i) marks << QStringLiteral("?");
+            for (qsizetype i = 0; i < values.size(); ++i)
+                marks << QStringLiteral("?");
             return TestEnv::scalar(cnUSER, QStringLiteral("SELECT ") + Dialect::checksum(Engine::Sqlite, marks), values)
                 .toLongLong();
         };

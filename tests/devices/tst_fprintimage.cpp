@@ -25,18 +25,24 @@ class tst_fprintimage : public QObject {
     const SynthPrint::Finger& finger(int seed)
     {
         auto it = m_fingers.find(seed);
-        if (it == m_fingers.end()) it = m_fingers.emplace(seed, SynthPrint::makeFinger(std::uint64_t(seed))).first;
+        if (it == m_fingers.end())
+            it = m_fingers.emplace(seed, SynthPrint::makeFinger(std::uint64_t(seed))).first;
         return it->second;
     }
-    SynthPrint::Picture touch(int seed, int n) { return SynthPrint::makeTouch(finger(seed), SynthPrint::randomTouch(std::uint64_t(seed), n)); }
+    SynthPrint::Picture touch(int seed, int n)
+    {
+        return SynthPrint::makeTouch(finger(seed), SynthPrint::randomTouch(std::uint64_t(seed), n));
+    }
 
     // Sends each picture once the reader asks for a finger.
     bool feed(QSignalSpy& waiting, const std::vector<SynthPrint::Picture>& pictures, QSignalSpy& done)
     {
         for (const SynthPrint::Picture& p : pictures) {
-            if (waiting.isEmpty() && !waiting.wait(5000)) return false;
+            if (waiting.isEmpty() && !waiting.wait(5000))
+                return false;
             waiting.takeFirst();
-            if (!m_feeder->send(p)) return false;
+            if (!m_feeder->send(p))
+                return false;
         }
         return !done.isEmpty() || done.wait(10000);
     }
@@ -47,8 +53,10 @@ class tst_fprintimage : public QObject {
         QSignalSpy done(m_reader, &FingerReader::enrolled);
         m_reader->enroll();
         std::vector<SynthPrint::Picture> pictures;
-        for (int n = 0; n < 5; ++n) pictures.push_back(touch(seed, n));
-        if (!feed(waiting, pictures, done)) return {};
+        for (int n = 0; n < 5; ++n)
+            pictures.push_back(touch(seed, n));
+        if (!feed(waiting, pictures, done))
+            return {};
         const auto r = done.at(0).at(0).value<EnrollResult>();
         return r.ok ? r.templ : QByteArray();
     }
@@ -58,7 +66,8 @@ class tst_fprintimage : public QObject {
         QSignalSpy waiting(m_reader, &FprintReader::awaitingFinger);
         QSignalSpy done(m_reader, &FingerReader::identified);
         m_reader->identify(gallery);
-        if (!feed(waiting, {picture}, done)) return {};
+        if (!feed(waiting, {picture}, done))
+            return {};
         return done.at(0).at(0).value<IdentifyResult>();
     }
 
@@ -90,7 +99,8 @@ private slots:
             QCOMPARE(p.type, StoredPrint::Type::Minutiae);
             QCOMPARE(p.driver, std::string("virtual_image"));
             QCOMPARE(int(p.samples.size()), 5);
-            for (const auto& s : p.samples) QVERIFY(s.size() >= 20 && s.size() <= 200);
+            for (const auto& s : p.samples)
+                QVERIFY(s.size() >= 20 && s.size() <= 200);
             QVERIFY(FprintReader::isValidTemplate(bytes));
             QCOMPARE(decodeFINGER(encodeFINGER(bytes)), bytes);
             QCOMPARE(FingerGallery::Entry::decode(bytes)->kind(), FingerGallery::Entry::Minutiae);
@@ -99,7 +109,7 @@ private slots:
 
     void identify_data()
     {
-        QTest::addColumn<QList<int>>("gallery");   // fingers; 0 garbage, -1 another reader's print
+        QTest::addColumn<QList<int>>("gallery"); // fingers; 0 garbage, -1 another reader's print
         QTest::addColumn<int>("touching");
         QTest::addColumn<int>("outcome");
         QTest::addColumn<int>("index");

@@ -20,7 +20,8 @@ Samples someSamples(unsigned seed, int samples, int minutiae)
     std::uniform_int_distribution<int> x(0, 300), y(0, 400), t(-179, 180);
     Samples out(static_cast<std::size_t>(samples));
     for (auto& s : out)
-        for (int i = 0; i < minutiae; ++i) s.push_back({x(rng), y(rng), t(rng)});
+        for (int i = 0; i < minutiae; ++i)
+            s.push_back({x(rng), y(rng), t(rng)});
     return out;
 }
 
@@ -38,7 +39,8 @@ QByteArray glibPrint(int type, const Samples& samples, const char* username = nu
     g_variant_builder_add(&b, "ms", nullptr);
     g_variant_builder_add(&b, "i", G_MININT32);
     g_variant_builder_open(&b, G_VARIANT_TYPE_VARDICT);
-    if (withExtra) g_variant_builder_add(&b, "{sv}", "extra", g_variant_new_string("value"));
+    if (withExtra)
+        g_variant_builder_add(&b, "{sv}", "extra", g_variant_new_string("value"));
     g_variant_builder_close(&b);
     if (type == 2) {
         GVariantBuilder lists;
@@ -51,10 +53,10 @@ QByteArray glibPrint(int type, const Samples& samples, const char* username = nu
                 ts.push_back(m.angle);
             }
             g_variant_builder_add_value(
-                &lists, g_variant_new("(@ai@ai@ai)",
-                                      g_variant_new_fixed_array(G_VARIANT_TYPE_INT32, xs.data(), xs.size(), 4),
-                                      g_variant_new_fixed_array(G_VARIANT_TYPE_INT32, ys.data(), ys.size(), 4),
-                                      g_variant_new_fixed_array(G_VARIANT_TYPE_INT32, ts.data(), ts.size(), 4)));
+                &lists,
+                g_variant_new("(@ai@ai@ai)", g_variant_new_fixed_array(G_VARIANT_TYPE_INT32, xs.data(), xs.size(), 4),
+                              g_variant_new_fixed_array(G_VARIANT_TYPE_INT32, ys.data(), ys.size(), 4),
+                              g_variant_new_fixed_array(G_VARIANT_TYPE_INT32, ts.data(), ts.size(), 4)));
         }
         g_variant_builder_add(&b, "v", g_variant_new("(@a(aiaiai))", g_variant_builder_end(&lists)));
     } else {
@@ -70,7 +72,8 @@ QByteArray glibPrint(int type, const Samples& samples, const char* username = nu
 // What GLib reads from the bytes when they are in normal form: false otherwise.
 bool glibRead(const QByteArray& bytes, int& type, Samples& samples)
 {
-    if (bytes.size() < 3 || !bytes.startsWith("FP3")) return false;
+    if (bytes.size() < 3 || !bytes.startsWith("FP3"))
+        return false;
     GBytes* data = g_bytes_new(bytes.constData() + 3, gsize(bytes.size() - 3));
     GVariant* v = g_variant_ref_sink(g_variant_new_from_bytes(G_VARIANT_TYPE("(issbymsmsia{sv}v)"), data, FALSE));
     g_bytes_unref(data);
@@ -98,7 +101,8 @@ bool glibRead(const QByteArray& bytes, int& type, Samples& samples)
                 for (gsize j = 0; j < std::min({n[0], n[1], n[2]}); ++j)
                     s.push_back({col[0][j], col[1][j], (col[2][j] + 720) % 360});
                 samples.push_back(s);
-                for (auto* child : c) g_variant_unref(child);
+                for (auto* child : c)
+                    g_variant_unref(child);
                 g_variant_unref(xyt);
             }
             g_variant_unref(lists);
@@ -111,11 +115,14 @@ bool glibRead(const QByteArray& bytes, int& type, Samples& samples)
 
 bool sameSamples(const Samples& a, const Samples& b)
 {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].size() != b[i].size()) return false;
+        if (a[i].size() != b[i].size())
+            return false;
         for (std::size_t j = 0; j < a[i].size(); ++j)
-            if (a[i][j].x != b[i][j].x || a[i][j].y != b[i][j].y || a[i][j].angle != b[i][j].angle) return false;
+            if (a[i][j].x != b[i][j].x || a[i][j].y != b[i][j].y || a[i][j].angle != b[i][j].angle)
+                return false;
     }
     return true;
 }
@@ -234,14 +241,23 @@ void tst_fprintstoredprint::damagedBytesNeverMisread()
         for (int e = 0; e < edits; ++e) {
             const int at = pos(rng);
             switch (rng() % 4) {
-            case 0: bytes[at] = char(rng()); break;
-            case 1: bytes[at] = char(bytes[at] ^ (1 << (rng() % 8))); break;
-            case 2: bytes.insert(at, char(rng())); break;
-            default: bytes.remove(at, 1); break;
+            case 0:
+                bytes[at] = char(rng());
+                break;
+            case 1:
+                bytes[at] = char(bytes[at] ^ (1 << (rng() % 8)));
+                break;
+            case 2:
+                bytes.insert(at, char(rng()));
+                break;
+            default:
+                bytes.remove(at, 1);
+                break;
             }
         }
         StoredPrint::Print p;
-        if (!parse(bytes, p) || p.type != StoredPrint::Type::Minutiae) continue;
+        if (!parse(bytes, p) || p.type != StoredPrint::Type::Minutiae)
+            continue;
         ++accepted;
         int type = 0;
         Samples fromGlib;

@@ -21,8 +21,10 @@ Set fingerMinutiae(unsigned seed, int count = 60)
     while (int(out.size()) < count) {
         const Minutia m{x(rng), y(rng), t(rng)};
         bool crowded = false;
-        for (const Minutia& o : out) crowded = crowded || std::hypot(o.x - m.x, o.y - m.y) < 12;
-        if (!crowded) out.push_back(m);
+        for (const Minutia& o : out)
+            crowded = crowded || std::hypot(o.x - m.x, o.y - m.y) < 12;
+        if (!crowded)
+            out.push_back(m);
     }
     return out;
 }
@@ -50,7 +52,8 @@ Set touchAgain(const Set& s, double turnDegrees, int dx, int dy, int missing, in
     moved.insert(moved.end(), extra.begin(), extra.end());
     Set inside;
     for (const Minutia& m : moved)
-        if (m.x >= 0 && m.y >= 0 && m.x < width && m.y < height) inside.push_back(m);
+        if (m.x >= 0 && m.y >= 0 && m.x < width && m.y < height)
+            inside.push_back(m);
     return inside;
 }
 
@@ -117,12 +120,15 @@ void tst_minutiaematcher::otherFingers()
     // 40 fingers each against the 39 others, every one turned and moved a
     // little: none comes near the threshold.
     std::vector<Set> fingers;
-    for (unsigned f = 0; f < 40; ++f) fingers.push_back(fingerMinutiae(100 + f, 50 + int(f % 4) * 10));
+    for (unsigned f = 0; f < 40; ++f)
+        fingers.push_back(fingerMinutiae(100 + f, 50 + int(f % 4) * 10));
     int worst = 0;
     for (std::size_t p = 0; p < fingers.size(); ++p) {
-        const Set probe = touchAgain(fingers[p], double(p % 7) * 5 - 15, int(p % 5) * 6, -int(p % 3) * 8, 5, 5, unsigned(p));
+        const Set probe =
+            touchAgain(fingers[p], double(p % 7) * 5 - 15, int(p % 5) * 6, -int(p % 3) * 8, 5, 5, unsigned(p));
         for (std::size_t g = 0; g < fingers.size(); ++g)
-            if (g != p) worst = std::max(worst, score(probe, fingers[g]));
+            if (g != p)
+                worst = std::max(worst, score(probe, fingers[g]));
     }
     QVERIFY2(worst < Matcher::kDefaultThreshold - 4, qPrintable(QString::number(worst)));
 }
@@ -151,7 +157,8 @@ void tst_minutiaematcher::firstInOrder()
     // search would report a later one.
     for (int run = 0; run < 5; ++run) {
         const int got = Matcher::firstInOrder(count, threads, [&](int i, int) {
-            if (i < count / 2) QThread::usleep(50);
+            if (i < count / 2)
+                QThread::usleep(50);
             return passing.contains(i);
         });
         QCOMPARE(got, expected);
@@ -164,9 +171,10 @@ void tst_minutiaematcher::galleryFirstMatchInOrder()
     const QByteArray mine = storedPrint({finger}), theirs = storedPrint({other}),
                      mineTwoSamples = storedPrint({other, finger});
     QList<QByteArray> stored;
-    for (int i = 0; i < 300; ++i) stored << theirs;
+    for (int i = 0; i < 300; ++i)
+        stored << theirs;
     stored[250] = mine;
-    stored[40] = mineTwoSamples;   // the second sample passes
+    stored[40] = mineTwoSamples; // the second sample passes
     stored[10] = QByteArray("FP3garbage");
     stored[11] = QByteArray("SIMFP:9000001:1");
     const FingerGalleryPtr g = FingerGallery::fromStored(stored);
@@ -186,7 +194,8 @@ void tst_minutiaematcher::cappedAndEmpty()
 {
     // Hundreds of minutiae are capped; none, or one, never match anything.
     Set many;
-    for (int i = 0; i < 400; ++i) many.push_back({(i * 37) % 280, (i * 53) % 360, (i * 11) % 360});
+    for (int i = 0; i < 400; ++i)
+        many.push_back({(i * 37) % 280, (i * 53) % 360, (i * 11) % 360});
     QCOMPARE(int(Matcher::prepareSample(many).size()), Matcher::kMaxMinutiae);
     const Set finger = fingerMinutiae(31);
     QCOMPARE(score({}, finger), 0);
@@ -201,17 +210,18 @@ namespace {
 QByteArray storedPrint(const std::vector<Set>& samples)
 {
     auto put32 = [](QByteArray& b, qint32 v) {
-        for (int i = 0; i < 4; ++i) b.append(char((quint32(v) >> (8 * i)) & 0xff));
+        for (int i = 0; i < 4; ++i)
+            b.append(char((quint32(v) >> (8 * i)) & 0xff));
     };
     auto align = [](QByteArray& b, int a) {
-        while (b.size() % a) b.append('\0');
+        while (b.size() % a)
+            b.append('\0');
     };
     // Offsets are as wide as the container needs; these stay below 64 KiB.
-    auto offsetWidth = [](qsizetype body, int offsets) {
-        return body + offsets <= 0xff ? 1 : 2;
-    };
+    auto offsetWidth = [](qsizetype body, int offsets) { return body + offsets <= 0xff ? 1 : 2; };
     auto putOffset = [](QByteArray& b, qsizetype v, int width) {
-        for (int i = 0; i < width; ++i) b.append(char((v >> (8 * i)) & 0xff));
+        for (int i = 0; i < width; ++i)
+            b.append(char((v >> (8 * i)) & 0xff));
     };
     QByteArray lists;
     QList<qsizetype> listEnds;
@@ -221,17 +231,19 @@ QByteArray storedPrint(const std::vector<Set>& samples)
         QList<qsizetype> ends;
         for (int col = 0; col < 3; ++col) {
             align(xyt, 4);
-            for (const Minutia& m : s) put32(xyt, col == 0 ? m.x : col == 1 ? m.y : (m.angle > 180 ? m.angle - 360 : m.angle));
+            for (const Minutia& m : s)
+                put32(xyt, col == 0 ? m.x : col == 1 ? m.y : (m.angle > 180 ? m.angle - 360 : m.angle));
             ends << xyt.size();
         }
         const int w = offsetWidth(xyt.size(), 2);
-        putOffset(xyt, ends[1], w);   // framing offsets in reverse order
+        putOffset(xyt, ends[1], w); // framing offsets in reverse order
         putOffset(xyt, ends[0], w);
         lists += xyt;
         listEnds << lists.size();
     }
     const int lw = offsetWidth(lists.size(), int(listEnds.size()));
-    for (const qsizetype e : listEnds) putOffset(lists, e, lw);
+    for (const qsizetype e : listEnds)
+        putOffset(lists, e, lw);
     const QByteArray value = lists + QByteArray(1, '\0') + QByteArray("(a(aiaiai))");
 
     QByteArray t;
@@ -252,7 +264,8 @@ QByteArray storedPrint(const std::vector<Set>& samples)
     align(t, 8);
     t += value;
     const int w = offsetWidth(t.size(), int(ends.size()));
-    for (qsizetype i = ends.size() - 1; i >= 0; --i) putOffset(t, ends[i], w);
+    for (qsizetype i = ends.size() - 1; i >= 0; --i)
+        putOffset(t, ends[i], w);
     return QByteArray("FP3") + t;
 }
 } // namespace

@@ -26,7 +26,8 @@ public:
     explicit Feeder(const QString& path) : m_path(path.toLocal8Bit()) {}
     ~Feeder()
     {
-        if (m_fd >= 0) ::close(m_fd);
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
     Feeder(const Feeder&) = delete;
     Feeder& operator=(const Feeder&) = delete;
@@ -40,7 +41,8 @@ public:
 private:
     bool connectOnce()
     {
-        if (m_fd >= 0) return true;
+        if (m_fd >= 0)
+            return true;
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 3000) {
@@ -59,11 +61,13 @@ private:
     }
     bool write(const void* data, std::size_t size)
     {
-        if (!connectOnce()) return false;
+        if (!connectOnce())
+            return false;
         const char* p = static_cast<const char*>(data);
         while (size > 0) {
             const ssize_t n = ::write(m_fd, p, size);
-            if (n <= 0) return false;
+            if (n <= 0)
+                return false;
             p += n;
             size -= std::size_t(n);
         }
