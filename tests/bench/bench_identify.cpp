@@ -59,6 +59,21 @@ double threadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// Processor time of the whole process, every thread together.
+double processSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The machine is shared: how busy it was when a figure was taken.
+QString load()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(u' ', 0, 2) : QStringLiteral("?");
+}
+
 // Fingers are made again from their seed when their touches are needed.
 class Fingers {
 public:
@@ -138,8 +153,8 @@ int main(int argc, char** argv)
     if (a.cache.isEmpty())
         a.cache = dir.filePath("data");
     QDir().mkpath(a.cache);
-    std::printf("machine: %u hardware threads; matcher uses %d\n", std::thread::hardware_concurrency(),
-                Matcher::defaultThreads());
+    std::printf("machine: %u hardware threads; matcher uses %d; load average %s\n", std::thread::hardware_concurrency(),
+                Matcher::defaultThreads(), qPrintable(load()));
     Fingers fingers;
 
     // 0. The prints: each finger enrolled from touches 0-4, probes from touches 5 on.
@@ -232,10 +247,13 @@ int main(int argc, char** argv)
             std::vector<FpPrint*> gallery;
             for (const QByteArray& b : galleryBytes(size))
                 gallery.push_back(RawImageReader::load(b));
-            QList<double> times;
+            QList<double> times, cpu;
             for (int t = 0; t < touchesFor(size); ++t) {
                 keepCool(size * 0.008);
-                const RawImageReader::Identified r = raw.identify(gallery, fingers.touch(0, 5 + t % a.probes));
+                const SynthPrint::Picture touch = fingers.touch(0, 5 + t % a.probes);
+                const double cpu0 = processSeconds();
+                const RawImageReader::Identified r = raw.identify(gallery, touch);
+                cpu << (processSeconds() - cpu0) * 1000;
                 if (r.index != size - 1)
                     std::printf("  libfprint, %d prints: answer %d (expected %d)\n", size, r.index, size - 1);
                 times << r.ms;
@@ -243,8 +261,10 @@ int main(int argc, char** argv)
             for (FpPrint* p : gallery)
                 g_object_unref(p);
             libTimes[size] = summarise(times);
-            std::printf("libfprint's own matching, %5d prints: median %.0f ms (%.0f..%.0f, %lld touches)\n", size,
-                        libTimes[size].median, libTimes[size].min, libTimes[size].max, qlonglong(times.size()));
+            std::printf("libfprint's own matching, %5d prints: median %.0f ms (%.0f..%.0f, %lld touches); processor "
+                        "time per touch %.0f ms; load %s\n",
+                        size, libTimes[size].median, libTimes[size].min, libTimes[size].max, qlonglong(times.size()),
+                        summarise(cpu).median, qPrintable(load()));
             fflush(stdout);
         }
         // Accuracy: each probe against the other fingers' prints, then its own
@@ -297,7 +317,7 @@ int main(int argc, char** argv)
         VirtualImage::Feeder feeder(sock);
         for (const int size : a.sizes) {
             const FingerGalleryPtr gallery = FingerGallery::fromStored(galleryBytes(size));
-            QList<double> times;
+            QList<double> times, cpu;
             for (int t = 0; t < touchesFor(size) + 2; ++t) {
                 const SynthPrint::Picture touch = fingers.touch(0, 5 + t % a.probes);
                 QSignalSpy waiting(&reader, &FprintReader::awaitingFinger);
@@ -307,10 +327,13 @@ int main(int argc, char** argv)
                     return 1;
                 QElapsedTimer clock;
                 clock.start();
+                const double cpu0 = processSeconds();
                 feeder.send(touch);
                 if (done.isEmpty() && !done.wait(60000))
                     return 1;
                 const double ms = clock.nsecsElapsed() / 1e6;
+                if (t >= 2)
+                    cpu << (processSeconds() - cpu0) * 1000;
                 const auto r = done.at(0).at(0).value<IdentifyResult>();
                 if (r.outcome != IdentifyResult::Match || r.index != size - 1)
                     std::printf("  ours, %d prints: outcome %d answer %d (expected %d)\n", size, int(r.outcome),
@@ -319,8 +342,10 @@ int main(int argc, char** argv)
                     times << ms; // the first two warm the caches
             }
             ourTimes[size] = summarise(times);
-            std::printf("our matching,             %5d prints: median %.0f ms (%.0f..%.0f, %lld touches)\n", size,
-                        ourTimes[size].median, ourTimes[size].min, ourTimes[size].max, qlonglong(times.size()));
+            std::printf("our matching,             %5d prints: median %.0f ms (%.0f..%.0f, %lld touches); processor "
+                        "time per touch %.0f ms (all threads); load %s\n",
+                        size, ourTimes[size].median, ourTimes[size].min, ourTimes[size].max, qlonglong(times.size()),
+                        summarise(cpu).median, qPrintable(load()));
             fflush(stdout);
         }
     }
@@ -346,9 +371,11 @@ int main(int argc, char** argv)
                     sink = sink + c.score(p, e->sample(s));
         perCoreCpu = double(n) / (threadSeconds() - cpu0);
         perCoreWall = double(n) / (wall.nsecsElapsed() / 1e9);
-        std::printf("comparisons (probe against one sample) per second on one core: %.0f by thread time, %.0f by "
-                    "wall time (%lld comparisons)\n",
-                    perCoreCpu, perCoreWall, qlonglong(n));
+        const double samplesPerPrint = double(n) / double(sample.size() * entries.size());
+        std::printf("comparisons per second on one core: %.0f of a probe with one sample by thread time (%.0f by "
+                    "wall time), so %.0f with a whole print of %.1f samples; %lld comparisons; load %s\n",
+                    perCoreCpu, perCoreWall, perCoreCpu / samplesPerPrint, samplesPerPrint, qlonglong(n),
+                    qPrintable(load()));
     }
 
     // 3. Our accuracy: every probe against every print, a print matching
@@ -414,7 +441,7 @@ int main(int argc, char** argv)
         std::printf("%8d | %12.0f ms (%5.0f..%5.0f) | %12.1f ms (%5.1f..%5.1f) | %.0f x\n", size, libTimes[size].median,
                     libTimes[size].min, libTimes[size].max, ourTimes[size].median, ourTimes[size].min,
                     ourTimes[size].max, libTimes[size].median / std::max(ourTimes[size].median, 0.001));
-    std::printf("\n== accuracy on the same pairs (%d fingers, %d probes each; threshold %d paired minutiae) ==\n",
+    std::printf("\n== accuracy on the same pairs (%d fingers, %d probes each; our threshold: score %d) ==\n",
                 a.libFingers, a.libProbes, threshold);
     std::printf("%16s | %22s | %26s\n", "", "genuine pairs found", "impostor pairs accepted");
     std::printf("%16s | %10d of %9lld | %12d of %11lld\n", "libfprint's own", libGenuine, qlonglong(same.genuine),
@@ -427,7 +454,7 @@ int main(int argc, char** argv)
                 "(threshold %d); %.0f s on %d threads\n",
                 qlonglong(whole.genuineFound), qlonglong(whole.genuine), qlonglong(whole.falseAccepts),
                 qlonglong(whole.impostor), whole.worstImpostor, threshold, accuracySeconds, Matcher::defaultThreads());
-    std::printf("genuine scores (paired minutiae: pairs):");
+    std::printf("lowest genuine scores (score: pairs):");
     int shown = 0;
     for (const auto& [s, n] : whole.genuineScores)
         if (shown++ < 12)
