@@ -7,6 +7,7 @@
 
 #include <QAtomicInt>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -82,7 +83,7 @@ qint64 bytesOf(const QVariant& v)
         return 0;
     switch (v.typeId()) {
     case QMetaType::QString:
-        return v.toString().toUtf8().size();
+        return v.toString().size(); // template text and numbers: one byte a character
     case QMetaType::QByteArray:
         return v.toByteArray().size();
     default:
@@ -135,13 +136,26 @@ GalleryRow fullRow(const QSqlQuery& q)
     return r;
 }
 
+// Runs the statements, counting them and the time the database takes.
 class Counter {
 public:
     Counter(const Connection& cn, RefreshStats& stats) : m_cn(cn), m_stats(stats) {}
     QSqlQuery run(const QString& sql, const QVariantList& values)
     {
         ++m_stats.statements;
-        return runQuery(m_cn, sql, values);
+        QElapsedTimer t;
+        t.start();
+        QSqlQuery q = runQuery(m_cn, sql, values);
+        m_stats.databaseNs += t.nsecsElapsed();
+        return q;
+    }
+    bool next(QSqlQuery& q)
+    {
+        QElapsedTimer t;
+        t.start();
+        const bool more = q.next();
+        m_stats.databaseNs += t.nsecsElapsed();
+        return more;
     }
 
 private:
@@ -160,7 +174,7 @@ GalleryPtr refreshGallery(const Connection& cn, const QString& branch, const Gal
     const Engine engine = cn.engine();
 
     QSqlQuery clock = db.run(Dialect::serverClockSelect(engine), {});
-    if (clock.next()) {
+    if (db.next(clock)) {
         st.bytes += rowBytes(clock);
         if (serverClock)
             *serverClock = toDateTimeValue(clock.value(0));
@@ -170,7 +184,7 @@ GalleryPtr refreshGallery(const Connection& cn, const QString& branch, const Gal
     if (!current) {
         QSqlQuery q = db.run(bothLists(fullColumns(engine)), {branch});
         QList<GalleryRow> rows;
-        while (q.next()) {
+        while (db.next(q)) {
             st.bytes += rowBytes(q);
             rows << fullRow(q);
         }
@@ -183,28 +197,41 @@ GalleryPtr refreshGallery(const Connection& cn, const QString& branch, const Gal
         int source;
         QString nip;
         RowSignature signature;
+        int known; // its row in current, -1: new
     };
     QList<Signed> order;
     {
         QSqlQuery q = db.run(bothLists(signatureColumns(engine)), {branch});
-        while (q.next()) {
-            st.bytes += rowBytes(q);
-            order << Signed{q.value(0).toInt(), q.value(1).toString(), signatureAt(q, 2)};
+        while (db.next(q)) {
+            Signed s{q.value(0).toInt(), q.value(1).toString(), signatureAt(q, 2), -1};
+            st.bytes += 8 + s.nip.size() + 5 * 8;
+            order << std::move(s);
         }
         st.signatures = int(order.size());
     }
+    // The rows come in the order they were kept in, so each is found where it
+    // was; only rows that moved (some came or went) are looked up.
     QHash<QString, int> known;
-    for (int i = 0; i < current->rows.size(); ++i) {
-        const EmployeeRow& e = current->rows.at(i).employee;
-        known.insert(keyOf(e.karyawan2 ? 1 : 2, e.nip), i);
-    }
+    auto lookUp = [&](int source, const QString& nip) {
+        if (known.isEmpty())
+            for (int i = 0; i < current->rows.size(); ++i) {
+                const EmployeeRow& e = current->rows.at(i).employee;
+                known.insert(keyOf(e.karyawan2 ? 1 : 2, e.nip), i);
+            }
+        return known.value(keyOf(source, nip), -1);
+    };
     QStringList wanted[3]; // by list
     int kept = 0;
-    for (const Signed& s : order) {
-        const auto it = known.constFind(keyOf(s.source, s.nip));
-        if (it == known.cend()) {
+    bool sameOrder = order.size() == current->rows.size();
+    for (int i = 0; i < order.size(); ++i) {
+        Signed& s = order[i];
+        const bool inPlace = i < current->rows.size() && current->rows.at(i).employee.nip == s.nip &&
+                             current->rows.at(i).employee.karyawan2 == (s.source == 1);
+        sameOrder = sameOrder && inPlace;
+        s.known = inPlace ? i : lookUp(s.source, s.nip);
+        if (s.known < 0) {
             ++st.added;
-        } else if (!(current->rows.at(*it).signature == s.signature)) {
+        } else if (!(current->rows.at(s.known).signature == s.signature)) {
             ++st.changed;
         } else {
             ++kept;
@@ -213,23 +240,13 @@ GalleryPtr refreshGallery(const Connection& cn, const QString& branch, const Gal
         wanted[s.source == 1 ? 1 : 2] << s.nip;
     }
     st.removed = int(current->rows.size()) - kept - st.changed;
-    const bool sameOrder = [&] {
-        if (order.size() != current->rows.size())
-            return false;
-        for (int i = 0; i < order.size(); ++i) {
-            const EmployeeRow& e = current->rows.at(i).employee;
-            if (order.at(i).nip != e.nip || (order.at(i).source == 1) != e.karyawan2)
-                return false;
-        }
-        return true;
-    }();
     if (wanted[1].isEmpty() && wanted[2].isEmpty() && sameOrder)
         return current;
 
     // 2. The new and changed rows in full, with the signature they were read with.
     QHash<QString, GalleryRow> fetched;
     auto collect = [&](QSqlQuery& q) {
-        while (q.next()) {
+        while (db.next(q)) {
             st.bytes += rowBytes(q);
             GalleryRow r = fullRow(q);
             fetched.insert(keyOf(r.employee.karyawan2 ? 1 : 2, r.employee.nip), std::move(r));
@@ -265,15 +282,13 @@ GalleryPtr refreshGallery(const Connection& cn, const QString& branch, const Gal
     QList<GalleryRow> rows;
     rows.reserve(order.size());
     for (const Signed& s : order) {
-        const QString key = keyOf(s.source, s.nip);
-        const auto f = fetched.constFind(key);
-        if (f != fetched.cend()) {
-            rows << *f;
+        if (s.known >= 0 && current->rows.at(s.known).signature == s.signature) {
+            rows << current->rows.at(s.known);
             continue;
         }
-        const auto k = known.constFind(key);
-        if (k != known.cend() && current->rows.at(*k).signature == s.signature)
-            rows << current->rows.at(*k);
+        const auto f = fetched.constFind(keyOf(s.source, s.nip));
+        if (f != fetched.cend())
+            rows << *f;
     }
     return std::make_shared<const Gallery>(Gallery::of(std::move(rows)));
 }
@@ -294,8 +309,12 @@ public:
         GalleryPtr result;
         QString error;
         try {
-            if (!m_cn.isOpen())
+            if (!m_cn.isOpen()) {
                 m_cn.openLike(m_source);
+                const QString setup = Dialect::bulkReadSetup(m_cn.engine());
+                if (!setup.isEmpty())
+                    runQuery(m_cn, setup);
+            }
             result = refreshGallery(m_cn, branch, current, &stats, &clock);
         } catch (const AppError& e) {
             error = e.description();

@@ -19,7 +19,8 @@ struct RefreshStats {
     qint64 bytes = 0;   // size of every value received
     int added = 0;      // rows new to the gallery (all of them the first time)
     int changed = 0;
-    int removed = 0; // rows gone, or no longer active
+    int removed = 0;       // rows gone, or no longer active
+    qint64 databaseNs = 0; // time inside the database: statements run and rows fetched
 };
 
 // Brings a gallery up to date through cn, on whatever thread owns cn: one

@@ -32,7 +32,14 @@ QString checksum(Engine e, const QStringList& columns)
 
 QString storedLength(Engine e, const QString& column)
 {
-    return (e == Engine::SqlServer ? QStringLiteral("DATALENGTH(%1)") : QStringLiteral("length(%1)")).arg(column);
+    return (e == Engine::SqlServer ? QStringLiteral("DATALENGTH(%1)") : QStringLiteral("ROW_LENGTH(%1)")).arg(column);
+}
+
+QString bulkReadSetup(Engine e)
+{
+    // The embedded engine reads the file through memory instead of a read
+    // call per page; the server needs nothing.
+    return e == Engine::Sqlite ? QStringLiteral("PRAGMA mmap_size = 1073741824") : QString();
 }
 
 QString firstCharIsDigit(Engine e, const QString& column, bool negate)

@@ -33,8 +33,11 @@ QString hrTable(Engine e, const QString& linkedServer);
 // A checksum of the columns' values computed where the rows are, so that a
 // changed row can be told from an unchanged one without reading it.
 QString checksum(Engine e, const QStringList& columns);
-// The stored length of a column's value; NULL for NULL.
+// The stored length of a column's value in bytes; NULL for NULL.
 QString storedLength(Engine e, const QString& column);
+// A statement that readies a connection for reading large tables often
+// (empty: nothing to do on this engine).
+QString bulkReadSetup(Engine e);
 // Quotes an identifier taken from the program's own constants.
 QString quoteName(Engine e, const QString& name);
 }

@@ -26,11 +26,12 @@ quint64 mixWord(quint64 h, quint64 w)
     return h * 0xbf58476d1ce4e5b9ull;
 }
 
-// A 64-bit checksum of every argument's type and bytes: eight bytes at a
-// time, since it reads every stored template at each gallery refresh.
+// A 64-bit checksum of every argument's type, length and bytes, read in
+// four lanes of eight bytes: a gallery refresh runs it over every stored
+// template.
 void sqlRowChecksum(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    quint64 h = 0x9e3779b97f4a7c15ull ^ quint64(argc);
+    quint64 lane[4] = {0x9e3779b97f4a7c15ull ^ quint64(argc), 1, 2, 3};
     for (int i = 0; i < argc; ++i) {
         const int type = sqlite3_value_type(argv[i]);
         const unsigned char* p = nullptr;
@@ -42,22 +43,35 @@ void sqlRowChecksum(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             p = sqlite3_value_text(argv[i]);
             n = sqlite3_value_bytes(argv[i]);
         }
-        h = mixWord(h, quint64(type) << 32 | quint32(n));
+        lane[0] = mixWord(lane[0], quint64(type) << 32 | quint32(n));
         int k = 0;
-        for (; k + 8 <= n; k += 8) {
-            quint64 w;
-            memcpy(&w, p + k, 8);
-            h = mixWord(h, w);
+        for (; k + 32 <= n; k += 32) {
+            quint64 w[4];
+            memcpy(w, p + k, sizeof w);
+            for (int l = 0; l < 4; ++l)
+                lane[l] = mixWord(lane[l], w[l]);
         }
-        quint64 tail = 0;
-        for (int j = 0; k + j < n; ++j)
-            tail |= quint64(p[k + j]) << (8 * j);
-        h = mixWord(h, tail);
+        for (; k < n; ++k)
+            lane[1] = mixWord(lane[1], p[k]);
+        // Each argument ends the lanes' run, so bytes cannot move between arguments unseen.
+        lane[2] = mixWord(lane[2], lane[0] ^ lane[1]);
+        lane[3] = mixWord(lane[3], lane[2]);
     }
+    quint64 h = lane[0] ^ (lane[1] << 16 | lane[1] >> 48) ^ (lane[2] << 32 | lane[2] >> 32) ^
+                (lane[3] << 48 | lane[3] >> 16);
     h ^= h >> 31;
     h *= 0x94d049bb133111ebull;
     h ^= h >> 29;
     sqlite3_result_int64(ctx, sqlite3_int64(h));
+}
+
+// Bytes of a value as stored, without counting characters as length() does.
+void sqlRowLength(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_int64(ctx, sqlite3_value_bytes(argv[0]));
 }
 } // namespace
 
@@ -96,4 +110,7 @@ void registerSqliteFunctions(QSqlDatabase& db)
     if (sqlite3_create_function(h, "ROW_CHECKSUM", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlRowChecksum,
                                 nullptr, nullptr) != SQLITE_OK)
         throw AppError(QStringLiteral("The embedded database refused its checksum function."));
+    if (sqlite3_create_function(h, "ROW_LENGTH", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlRowLength, nullptr,
+                                nullptr) != SQLITE_OK)
+        throw AppError(QStringLiteral("The embedded database refused its length function."));
 }

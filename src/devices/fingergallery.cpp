@@ -37,51 +37,51 @@ const std::string& FingerGallery::Entry::driver() const
 
 Matcher::SampleView FingerGallery::Entry::sample(int i) const
 {
-    const std::size_t begin = i == 0 ? 0 : m_sampleEnds[std::size_t(i - 1)];
-    const std::size_t end = m_sampleEnds[std::size_t(i)];
-    return Matcher::SampleView{m_minutiae.data() + begin, int(end - begin)};
+    const Matcher::Packed* minutiae = m_data.get() + m_samples;
+    const std::uint32_t begin = i == 0 ? 0 : m_data[std::size_t(i - 1)];
+    return Matcher::SampleView{minutiae + begin, int(m_data[std::size_t(i)] - begin)};
 }
 
 std::shared_ptr<const FingerGallery::Entry> FingerGallery::Entry::decode(const QByteArray& stored)
 {
     auto e = std::make_shared<Entry>();
-    if (stored.isEmpty()) {
-        e->m_problem = QStringLiteral("empty");
+    auto refuse = [&e](const QByteArray& why) {
+        e->m_bytes = why;
         return e;
-    }
-    if (std::size_t(stored.size()) > StoredPrint::kMaxBytes) {
-        e->m_problem = QStringLiteral("oversized");
-        return e;
-    }
-    if (!StoredPrint::hasHeader(stored.constData(), std::size_t(stored.size()))) {
-        e->m_kind = Opaque;
-        e->m_bytes = stored;
-        return e;
-    }
+    };
+    if (stored.isEmpty())
+        return refuse("empty");
+    if (std::size_t(stored.size()) > StoredPrint::kMaxBytes)
+        return refuse("oversized");
     StoredPrint::Print print;
     std::string why;
-    if (!StoredPrint::parse(stored.constData(), std::size_t(stored.size()), print, &why)) {
-        e->m_problem = QString::fromStdString(why);
-        return e;
-    }
-    if (print.type != StoredPrint::Type::Minutiae) {
+    const bool ours = StoredPrint::hasHeader(stored.constData(), std::size_t(stored.size()));
+    if (ours && !StoredPrint::parse(stored.constData(), std::size_t(stored.size()), print, &why))
+        return refuse(QByteArray::fromStdString(why));
+    if (!ours || print.type != StoredPrint::Type::Minutiae) {
         e->m_kind = Opaque;
         e->m_bytes = stored;
         return e;
     }
+    std::vector<std::vector<Matcher::Packed>> samples;
+    std::size_t total = 0;
     for (const auto& sample : print.samples) {
-        if (sample.empty())
+        if (sample.empty() || samples.size() == 255)
             continue;
-        const std::vector<Matcher::Packed> packed = Matcher::prepareSample(sample);
-        e->m_minutiae.insert(e->m_minutiae.end(), packed.begin(), packed.end());
-        e->m_sampleEnds.push_back(std::uint16_t(e->m_minutiae.size()));
+        samples.push_back(Matcher::prepareSample(sample));
+        total += samples.back().size();
     }
-    if (e->m_sampleEnds.empty()) {
-        e->m_problem = QStringLiteral("no minutiae");
-        return e;
+    if (samples.empty())
+        return refuse("no minutiae");
+    e->m_data = std::make_unique<Matcher::Packed[]>(samples.size() + total);
+    std::size_t at = samples.size(), end = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        std::copy(samples[i].begin(), samples[i].end(), e->m_data.get() + at);
+        at += samples[i].size();
+        end += samples[i].size();
+        e->m_data[i] = Matcher::Packed(end);
     }
-    e->m_minutiae.shrink_to_fit();
-    e->m_sampleEnds.shrink_to_fit();
+    e->m_samples = std::uint8_t(samples.size());
     e->m_kind = Minutiae;
     e->m_driver = driverId(print.driver);
     return e;

@@ -27,23 +27,24 @@ public:
         static std::shared_ptr<const Entry> decode(const QByteArray& stored);
 
         Kind kind() const { return m_kind; }
-        // Opaque: the stored bytes.
-        const QByteArray& bytes() const { return m_bytes; }
+        // Opaque: the stored bytes (empty for the other kinds).
+        QByteArray bytes() const { return m_kind == Opaque ? m_bytes : QByteArray(); }
         // Minutiae: the kind of reader that made the print.
         const std::string& driver() const;
-        int sampleCount() const { return int(m_sampleEnds.size()); }
+        int sampleCount() const { return m_samples; }
         Matcher::SampleView sample(int i) const;
         // Unusable: why.
-        const QString& problem() const { return m_problem; }
+        QString problem() const { return m_kind == Unusable ? QString::fromUtf8(m_bytes) : QString(); }
 
     private:
         friend class FingerGallery;
+        // A gallery holds tens of thousands of these: one small object and
+        // one block each.
         Kind m_kind = Unusable;
+        std::uint8_t m_samples = 0;
         std::uint16_t m_driver = 0;
-        std::vector<std::uint16_t> m_sampleEnds; // end of each sample in m_minutiae
-        std::vector<Matcher::Packed> m_minutiae;
-        QByteArray m_bytes;
-        QString m_problem;
+        std::unique_ptr<Matcher::Packed[]> m_data; // the end of each sample, then their minutiae
+        QByteArray m_bytes;                         // Opaque: as stored; Unusable: why
     };
     using EntryPtr = std::shared_ptr<const Entry>;
 

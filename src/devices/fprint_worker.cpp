@@ -409,21 +409,22 @@ void FprintWorker::startIdentify()
     }
     for (int i = 0; i < n; ++i) {
         const FingerGallery::Entry& e = r.gallery->at(i);
+        const QByteArray bytes = e.bytes();
         QString why;
         if (e.kind() == FingerGallery::Entry::Unusable)
             why = e.problem();
         else if (e.kind() == FingerGallery::Entry::Minutiae)
             why = QStringLiteral("made by an image reader");
         else
-            FprintReader::isValidTemplate(e.bytes(), &why);
+            FprintReader::isValidTemplate(bytes, &why);
         if (!why.isEmpty()) {
             if (report)
                 qWarning() << "fingerprint reader: stored template" << i << "skipped:" << why;
             continue;
         }
         GError* error = nullptr;
-        FpPrint* p = fp_print_deserialize(reinterpret_cast<const guchar*>(e.bytes().constData()),
-                                          gsize(e.bytes().size()), &error);
+        FpPrint* p = fp_print_deserialize(reinterpret_cast<const guchar*>(bytes.constData()), gsize(bytes.size()),
+                                          &error);
         if (!p) {
             if (report)
                 qWarning() << "fingerprint reader: stored template" << i << "skipped:" << message(error);

@@ -10,12 +10,13 @@
 // (prints made by bench_identify, to skip making new ones).
 #include "attendance/galleryrefresh.h"
 #include "bench/rawimagereader.h"
+#include "data/dialect.h"
 #include "data/sql.h"
 #include "devices/fingerreader.h"
 #include "shell/globals.h"
 #include "support/testdb.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -56,7 +57,9 @@ double mib(qint64 bytes)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The demo data paints its pictures: a GUI application, without a screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     Q_UNUSED(kNoGlib);
     int employees = 10000, changedPerRun = 10, runs = 9;
     QString cache;
@@ -128,6 +131,12 @@ int main(int argc, char** argv)
     std::printf("%d employees with two fingers each (%d on the cross-branch list), embedded database %.0f MiB\n",
                 employees, crossBranch, mib(QFileInfo(env.dataDir() + QStringLiteral("/VEDAVOZAVAR.sqlite")).size()));
 
+    // Read as the station's worker reads: a connection of its own, set up for reading much.
+    Connection cn(QStringLiteral("bench-refresh"));
+    cn.openLike(cnUSER);
+    if (!Dialect::bulkReadSetup(cn.engine()).isEmpty())
+        runQuery(cn, Dialect::bulkReadSetup(cn.engine()));
+
     // 1. The first read, and what the decoded gallery holds.
     QList<double> firstTimes;
     RefreshStats firstStats;
@@ -139,7 +148,7 @@ int main(int argc, char** argv)
         const qint64 before = heapInUse();
         QElapsedTimer t;
         t.start();
-        gallery = refreshGallery(cnUSER, gKODECAB, nullptr, &firstStats);
+        gallery = refreshGallery(cn, gKODECAB, nullptr, &firstStats);
         firstTimes << t.nsecsElapsed() / 1e6;
         held = heapInUse() - before;
     }
@@ -150,24 +159,25 @@ int main(int argc, char** argv)
                 mib(firstStats.bytes), mib(held), gallery->size());
 
     // 2. Nothing changed.
-    QList<double> sameTimes;
+    QList<double> sameTimes, sameDb;
     RefreshStats sameStats;
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
         t.start();
-        const GalleryPtr again = refreshGallery(cnUSER, gKODECAB, gallery, &sameStats);
+        const GalleryPtr again = refreshGallery(cn, gKODECAB, gallery, &sameStats);
         sameTimes << t.nsecsElapsed() / 1e6;
+        sameDb << sameStats.databaseNs / 1e6;
         if (again != gallery)
             std::printf("  unchanged gallery replaced!\n");
     }
     const Summary same = summarise(sameTimes);
-    std::printf("nothing changed: median %.1f ms (%.1f..%.1f, %d runs); %d statements, %d signatures, %d rows, "
-                "%.0f KiB received\n",
-                same.median, same.min, same.max, runs, sameStats.statements, sameStats.signatures, sameStats.fetched,
-                double(sameStats.bytes) / 1024.0);
+    std::printf("nothing changed: median %.1f ms (%.1f..%.1f, %d runs), of which %.1f ms inside the database; %d "
+                "statements, %d signatures, %d rows, %.0f KiB received\n",
+                same.median, same.min, same.max, runs, summarise(sameDb).median, sameStats.statements,
+                sameStats.signatures, sameStats.fetched, double(sameStats.bytes) / 1024.0);
 
     // 3. Some employees changed: a finger enrolled again.
-    QList<double> changedTimes;
+    QList<double> changedTimes, changedDb;
     RefreshStats changedStats;
     for (int r = 0; r < runs; ++r) {
         for (int c = 0; c < changedPerRun; ++c) {
@@ -177,13 +187,15 @@ int main(int argc, char** argv)
         }
         QElapsedTimer t;
         t.start();
-        gallery = refreshGallery(cnUSER, gKODECAB, gallery, &changedStats);
+        gallery = refreshGallery(cn, gKODECAB, gallery, &changedStats);
         changedTimes << t.nsecsElapsed() / 1e6;
+        changedDb << changedStats.databaseNs / 1e6;
     }
     const Summary changed = summarise(changedTimes);
-    std::printf("%d changed: median %.1f ms (%.1f..%.1f, %d runs); %d statements, %d rows read, %.0f KiB received\n",
-                changedPerRun, changed.median, changed.min, changed.max, runs, changedStats.statements,
-                changedStats.fetched, double(changedStats.bytes) / 1024.0);
+    std::printf("%d changed: median %.1f ms (%.1f..%.1f, %d runs), of which %.1f ms inside the database; %d "
+                "statements, %d rows read, %.0f KiB received\n",
+                changedPerRun, changed.median, changed.min, changed.max, runs, summarise(changedDb).median,
+                changedStats.statements, changedStats.fetched, double(changedStats.bytes) / 1024.0);
 
     // 4. On the station's worker: the user-interface thread's longest gap
     // between 1 ms ticks while a first read and a refresh run.

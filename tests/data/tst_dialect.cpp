@@ -37,7 +37,9 @@ private slots:
         QTest::newRow("checksum server") << Dialect::checksum(ms, {"NAMA", "DEPT"}) << "BINARY_CHECKSUM(NAMA, DEPT)";
         QTest::newRow("checksum embedded") << Dialect::checksum(lite, {"FINGER1"}) << "ROW_CHECKSUM(FINGER1)";
         QTest::newRow("length server") << Dialect::storedLength(ms, "FINGER1") << "DATALENGTH(FINGER1)";
-        QTest::newRow("length embedded") << Dialect::storedLength(lite, "FINGER1") << "length(FINGER1)";
+        QTest::newRow("length embedded") << Dialect::storedLength(lite, "FINGER1") << "ROW_LENGTH(FINGER1)";
+        QTest::newRow("bulk read server") << Dialect::bulkReadSetup(ms) << "";
+        QTest::newRow("bulk read embedded") << Dialect::bulkReadSetup(lite) << "PRAGMA mmap_size = 1073741824";
     }
     void sqlText()
     {
@@ -61,6 +63,7 @@ private slots:
         QTest::newRow("a value moved across columns") << QVariantList{"AB", "C"} << QVariantList{"A", "BC"} << false;
         QTest::newRow("null and empty") << QVariantList{QVariant()} << QVariantList{QStringLiteral("")} << false;
         QTest::newRow("longer") << QVariantList{hex} << QVariantList{hex + "0"} << false;
+        QTest::newRow("two bytes swapped far apart") << QVariantList{hex} << QVariantList{QString(hex).replace(1, 1, "F").replace(33, 1, "1")} << false;
     }
     void embeddedChecksum()
     {
