@@ -154,6 +154,7 @@ Decision admit(const PasswordCheck& check, int nBAG)
     const bool restricted = check.level >= 3;
     if (nBAG == ModuleCS) return restricted && !check.cs ? Decision::NoRightCS : Decision::OpenCS;
     if (nBAG == ModuleBPKB) return restricted && !check.bpkb ? Decision::NoRightBPKB : Decision::OpenBPKB;
+    if (nBAG == ModuleRekap) return restricted ? Decision::NoRightRekap : Decision::OpenRekap;
     return Decision::None;
 }
 
@@ -162,6 +163,7 @@ QString moduleKind(Decision d)
     switch (d) {
     case Decision::OpenCS: return QStringLiteral("formCS");
     case Decision::OpenBPKB: return QStringLiteral("formBPKB");
+    case Decision::OpenRekap: return QStringLiteral("formREKAPABSEN");
     default: return {};
     }
 }

@@ -2,6 +2,7 @@
 
 #include "attendance/formabsen.h"
 #include "login/formlogin.h"
+#include "reports/formrekapabsen.h"
 #include "shell/mdiutama.h"
 
 void registerWindows()
@@ -9,4 +10,5 @@ void registerWindows()
     // Each module adds the windows the main menu opens.
     mdiUTAMA::registerWindow(QStringLiteral("formABSEN"), [] { return new formABSEN; });
     mdiUTAMA::registerWindow(QStringLiteral("formLOGIN"), [] { return new formLOGIN; });
+    mdiUTAMA::registerWindow(QStringLiteral("formREKAPABSEN"), [] { return new formREKAPABSEN; });
 }
