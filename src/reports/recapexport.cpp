@@ -12,20 +12,40 @@
 namespace Recap {
 namespace {
 
-QString failure(const QString& path, const QString& reason)
+// What went wrong, in words the user can act on; the system's text follows when it says anything.
+QString failure(const QFileDevice& f)
 {
-    return QStringLiteral("File %1 gagal disimpan: %2").arg(QDir::toNativeSeparators(path), reason);
+    QString why;
+    switch (f.error()) {
+    case QFileDevice::OpenError:
+    case QFileDevice::PermissionsError: why = QStringLiteral("folder tidak ada atau tidak boleh ditulis"); break;
+    case QFileDevice::RenameError:
+    case QFileDevice::RemoveError:
+    case QFileDevice::CopyError: why = QStringLiteral("file lama tidak dapat diganti"); break;
+    default: why = QStringLiteral("gagal menulis, disk mungkin penuh"); break;
+    }
+    const QString system = f.errorString();
+    if (!system.isEmpty() && system != QLatin1String("Unknown error")) why += QStringLiteral(" (%1)").arg(system);
+    return QStringLiteral("File %1 gagal disimpan: %2").arg(QDir::toNativeSeparators(f.fileName()), why);
 }
 
 // Opens a file that becomes visible under its name only at commit().
 void openSave(QSaveFile& f)
 {
-    if (!f.open(QIODevice::WriteOnly)) throw AppError(failure(f.fileName(), f.errorString()));
+    if (!f.open(QIODevice::WriteOnly)) throw AppError(failure(f));
 }
 
 void commitSave(QSaveFile& f)
 {
-    if (!f.commit()) throw AppError(failure(f.fileName(), f.errorString()));
+    if (!f.commit()) throw AppError(failure(f));
+}
+
+// Drops the temporary file and reports why.
+[[noreturn]] void abandon(QSaveFile& f)
+{
+    const QString message = failure(f);
+    f.cancelWriting();
+    throw AppError(message);
 }
 
 // Sizes on paper, in millimetres and points.
@@ -220,11 +240,7 @@ void writeCsv(const Table& t, const QString& path)
     QSaveFile f(path);
     openSave(f);
     const QByteArray bytes = csvBytes(t);
-    if (f.write(bytes) != bytes.size()) {
-        const QString reason = f.errorString();
-        f.cancelWriting();
-        throw AppError(failure(path, reason));
-    }
+    if (f.write(bytes) != bytes.size()) abandon(f);
     commitSave(f);
 }
 
@@ -264,11 +280,7 @@ void writePdf(const Table& t, const QString& path, const PagePainter& extra)
         pdf.setCreator(QStringLiteral("TAMVIRA"));
         paintTable(&pdf, t, extra);
     }
-    if (f.error() != QFileDevice::NoError) {
-        const QString reason = f.errorString();
-        f.cancelWriting();
-        throw AppError(failure(path, reason));
-    }
+    if (f.error() != QFileDevice::NoError) abandon(f);
     commitSave(f);
 }
 
