@@ -70,7 +70,7 @@ formREKAPABSEN::formREKAPABSEN(QWidget* parent) : QWidget(parent)
     try {
         today = getSERVERDATE().date();
     } catch (const AppError& e) {
-        MsgBox::show(e.description(), {}, MsgBox::NoIcon, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, e.description());
     }
     if (!today.isValid()) return;
     dtpTANGGAL->setDate(today);
@@ -184,7 +184,7 @@ void formREKAPABSEN::showDay(const QDate& date)
         sizeColumns(FLEX_HARI, t);
         lblHARI->setText(t.summary.join(u'\n'));
     } catch (const AppError& e) {
-        MsgBox::show(e.description(), {}, MsgBox::NoIcon, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, e.description());
     }
 }
 
@@ -201,7 +201,7 @@ void formREKAPABSEN::showMonth(const QDate& date)
         replaceChart(chartTELATKARYAWAN, RecapCharts::lateMinutes(m_chart));
         m_monthLoaded = true;
     } catch (const AppError& e) {
-        MsgBox::show(e.description(), {}, MsgBox::NoIcon, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, e.description());
     }
 }
 
@@ -243,7 +243,7 @@ void formREKAPABSEN::openEmployee(int row)
     try {
         m_detail->showEmployee(r.at(Recap::kMonthNipColumn), r.at(1), m_month.period, getSERVERDATE().date());
     } catch (const AppError& e) {
-        MsgBox::show(e.description(), {}, MsgBox::NoIcon, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, e.description());
         return;
     }
     m_detail->show();
@@ -254,8 +254,7 @@ const Recap::Table* formREKAPABSEN::tableToExport()
 {
     const Recap::Table& t = tabREKAP->currentIndex() == MonthView ? monthTable() : dayTable();
     if (t.isEmpty()) {
-        MsgBox::show(QStringLiteral("Tidak ada data untuk diekspor."), kInfo, MsgBox::Information, MsgBox::OkOnly,
-                     MsgBox::None, this);
+        MsgBox::show(this, QStringLiteral("Tidak ada data untuk diekspor."), kInfo, MsgBox::Information);
         return nullptr;
     }
     return &t;
@@ -297,11 +296,10 @@ void formREKAPABSEN::cmdCSV_Click()
     try {
         Recap::writeCsv(*t, path);
     } catch (const AppError& e) {
-        MsgBox::show(e.description(), QStringLiteral("Error"), MsgBox::Critical, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, e.description(), QStringLiteral("Error"), MsgBox::Critical);
         return;
     }
-    MsgBox::show(QStringLiteral("Data tersimpan di ") + QDir::toNativeSeparators(path), kInfo, MsgBox::Information,
-                 MsgBox::OkOnly, MsgBox::None, this);
+    MsgBox::show(this, QStringLiteral("Data tersimpan di ") + QDir::toNativeSeparators(path), kInfo, MsgBox::Information);
 }
 
 void formREKAPABSEN::cmdPDF_Click()
@@ -315,11 +313,10 @@ void formREKAPABSEN::cmdPDF_Click()
     try {
         Recap::writePdf(*t, path, extraPage());
     } catch (const AppError& e) {
-        MsgBox::show(e.description(), QStringLiteral("Error"), MsgBox::Critical, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, e.description(), QStringLiteral("Error"), MsgBox::Critical);
         return;
     }
-    MsgBox::show(QStringLiteral("Data tersimpan di ") + QDir::toNativeSeparators(path), kInfo, MsgBox::Information,
-                 MsgBox::OkOnly, MsgBox::None, this);
+    MsgBox::show(this, QStringLiteral("Data tersimpan di ") + QDir::toNativeSeparators(path), kInfo, MsgBox::Information);
 }
 
 void formREKAPABSEN::cmdCETAK_Click()
@@ -333,6 +330,6 @@ void formREKAPABSEN::cmdCETAK_Click()
     try {
         Recap::paintTable(&printer, *t, extraPage());
     } catch (const AppError& e) {
-        MsgBox::show(e.description(), QStringLiteral("Error"), MsgBox::Critical, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, e.description(), QStringLiteral("Error"), MsgBox::Critical);
     }
 }

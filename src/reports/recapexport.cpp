@@ -269,19 +269,21 @@ int paintTable(QPagedPaintDevice* device, const Table& t, const PagePainter& ext
     return pages;
 }
 
-void writePdf(const Table& t, const QString& path, const PagePainter& extra)
+int writePdf(const Table& t, const QString& path, const PagePainter& extra)
 {
     QSaveFile f(path);
     openSave(f);
+    int pages = 0;
     {
         QPdfWriter pdf(&f);
         pdf.setResolution(300);
         pdf.setTitle(t.title + QStringLiteral(" - ") + t.period);
         pdf.setCreator(QStringLiteral("TAMVIRA"));
-        paintTable(&pdf, t, extra);
+        pages = paintTable(&pdf, t, extra);
     }
     if (f.error() != QFileDevice::NoError) abandon(f);
     commitSave(f);
+    return pages;
 }
 
 }

@@ -30,6 +30,7 @@ using PagePainter = std::function<void(QPainter& painter, const QRectF& area)>;
 // "Halaman i dari n" at the foot. `extra`, when given, gets the last page.
 // Returns the number of pages.
 int paintTable(QPagedPaintDevice* device, const Table& t, const PagePainter& extra = {});
-void writePdf(const Table& t, const QString& path, const PagePainter& extra = {});
+// The same into a PDF file; returns the number of pages.
+int writePdf(const Table& t, const QString& path, const PagePainter& extra = {});
 
 }
