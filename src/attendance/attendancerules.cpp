@@ -124,7 +124,9 @@ QString attendanceDirection(const QDateTime& server)
 QString latenessText(const QTime& local)
 {
     const QString hm = local.toString(QStringLiteral("HH:mm"));
-    if (hm <= QStringLiteral("08:01")) return {};
+    // The empty text, not a null one: a null string is bound as NULL, which
+    // reads as an old row without a lateness.
+    if (hm <= QStringLiteral("08:01")) return QStringLiteral("");
     const int minutes = QTime(8, 0).secsTo(QTime(local.hour(), local.minute())) / 60;
     return QTime(minutes / 60, minutes % 60).toString(QStringLiteral("HH:mm"));
 }

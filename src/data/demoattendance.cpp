@@ -23,7 +23,7 @@ struct Person {
 // The lateness the station writes: nothing up to 08:01, else the time past 08:00.
 QString lateness(const QTime& t)
 {
-    if (t.toString(QStringLiteral("HH:mm")) <= QStringLiteral("08:01")) return {};
+    if (t.toString(QStringLiteral("HH:mm")) <= QStringLiteral("08:01")) return QStringLiteral("");  // not NULL
     const int minutes = QTime(8, 0).secsTo(t) / 60;
     return QTime(0, 0).addSecs(minutes * 60).toString(QStringLiteral("HH:mm"));
 }

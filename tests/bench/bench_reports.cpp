@@ -72,7 +72,7 @@ void fill(int employees)
                 a.addBindValue(late ? QStringLiteral("08:%1:00").arg(roll - 70) : QStringLiteral("07:45:00"));
                 a.addBindValue(out ? QVariant(QStringLiteral("17:00:00")) : QVariant());
                 a.addBindValue(out ? QStringLiteral("IN/OUT") : QStringLiteral("IN"));
-                a.addBindValue(late ? QStringLiteral("00:%1").arg(roll - 70) : QString());
+                a.addBindValue(late ? QStringLiteral("00:%1").arg(roll - 70) : QStringLiteral(""));
                 a.exec();
             }
         }
@@ -112,6 +112,7 @@ int main(int argc, char** argv)
         const Recap::ChartData chart = Recap::chartData(month);
         query.add(msSince(t));
         monthStatements = statementCount() - before;
+        if (run == 0) out << "bad TELAT " << month.badTelat << "\n";
 
         // The window: opening shows the day; the month tab reads, fills the grid and draws the charts.
         before = statementCount();

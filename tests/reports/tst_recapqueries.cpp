@@ -1,3 +1,4 @@
+#include "attendance/attendancerules.h"
 #include "data/serverclock.h"
 #include "data/sql.h"
 #include "recapfixture.h"
@@ -162,6 +163,38 @@ private slots:
         QCOMPARE(month.rows.at(2).nip, QStringLiteral("1010003"));
         QCOMPARE(month.rows.at(2).lateMinutes, minutes);
         QCOMPARE(month.badTelat, bad ? 1 : 0);
+    }
+
+    void stationTouchesAreRead_data()
+    {
+        QTest::addColumn<QTime>("at");
+        QTest::addColumn<QString>("telat");
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("on time") << QTime(7, 50) << "" << 0;
+        QTest::newRow("late") << QTime(8, 20, 30) << "00:20" << 20;
+    }
+    void stationTouchesAreRead()
+    {
+        // What the station itself writes: an on-time touch is not an old row.
+        QFETCH(QTime, at);
+        QFETCH(QString, telat);
+        QFETCH(int, minutes);
+        EmployeeRow e;
+        e.nip = QStringLiteral("1010003");
+        e.nama = QStringLiteral("CICI");
+        e.dept = QStringLiteral("MKT");
+        e.cabang = QStringLiteral("101");
+        ServerClock::pin(QDateTime(dec(8), at));
+        insDATA(e);
+        ServerClock::pin(RecapFixture::kClock);
+        const DayRecap r = readDay(dec(8), dec(8));
+        const auto cici = std::find_if(r.rows.begin(), r.rows.end(), [](const DayRow& d) { return d.nip == "1010003"; });
+        QVERIFY(cici != r.rows.end() && cici->touched);
+        QCOMPARE(cici->telat, telat);
+        QCOMPARE(cici->lateMinutes, minutes);
+        QVERIFY(!cici->badTelat);
+        QCOMPARE(r.totals.badTelat, 0);
+        QVERIFY(cici->noClockOut);
     }
 
     void manyBadValuesAreCut()
