@@ -19,21 +19,40 @@ QDate dateOf(const QVariant& v)
     return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
-// The branch's rows of the period with what the recap derives from each,
-// so that every view counts lateness, bad TELAT and missing clock-outs alike.
-// Binds: first day, day after the last, branch, branch.
-QString rowsOfPeriod(Engine e)
+// What the recap derives from each row, as expressions on ABSENKARYAWAN's
+// columns, so that every view counts lateness, bad TELAT and missing
+// clock-outs alike.
+struct Derived {
+    QString minutes;  // lateness in minutes; 0 when on time or TELAT is bad
+    QString bad;      // 1 when TELAT is neither "HH:MM" nor empty
+    QString noOut;    // 1 without JAM_OUT
+    QString working;  // 1 on a working day
+};
+
+Derived derived(Engine e)
 {
     const QString telat = QStringLiteral("TELAT");
-    return QStringLiteral(
-               "A AS (SELECT NIP, NAMAKARYAWAN, TANGGAL, JAM, JAM_IN, JAM_OUT, KETERANGAN, TELAT, ABSENDI, CABANG, "
-               "CASE WHEN %1 THEN %2 ELSE 0 END AS MENIT, "
-               "CASE WHEN TELAT IS NULL THEN 1 WHEN %3 = '' THEN 0 WHEN %1 THEN 0 ELSE 1 END AS RUSAK, "
-               "CASE WHEN JAM_OUT IS NULL THEN 1 WHEN %4 = '' THEN 1 ELSE 0 END AS TANPAPULANG, "
-               "CASE WHEN %5 THEN 0 ELSE 1 END AS HARIKERJA "
-               "FROM ABSENKARYAWAN WHERE TANGGAL >= ? AND TANGGAL < ? AND (CABANG = ? OR ABSENDI = ?))")
-        .arg(Dialect::isHourMinute(e, telat), Dialect::hourMinuteMinutes(e, telat), Dialect::trimmed(e, telat),
-             Dialect::trimmed(e, QStringLiteral("JAM_OUT")), Dialect::isSunday(e, QStringLiteral("TANGGAL")));
+    const QString hm = Dialect::isHourMinute(e, telat);
+    return {QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END").arg(hm, Dialect::hourMinuteMinutes(e, telat)),
+            QStringLiteral("CASE WHEN TELAT IS NULL THEN 1 WHEN %1 = '' THEN 0 WHEN %2 THEN 0 ELSE 1 END")
+                .arg(Dialect::trimmed(e, telat), hm),
+            QStringLiteral("CASE WHEN JAM_OUT IS NULL THEN 1 WHEN %1 = '' THEN 1 ELSE 0 END")
+                .arg(Dialect::trimmed(e, QStringLiteral("JAM_OUT"))),
+            QStringLiteral("CASE WHEN %1 THEN 0 ELSE 1 END").arg(Dialect::isSunday(e, QStringLiteral("TANGGAL")))};
+}
+
+// The branch's rows of the period. Binds: first day, day after the last, branch, branch.
+const QString kBranchRows = QStringLiteral(
+    "FROM ABSENKARYAWAN WHERE TANGGAL >= ? AND TANGGAL < ? AND (CABANG = ? OR ABSENDI = ?)");
+
+// The branch's rows with what is derived from each, for the views that list rows.
+QString rowsOfPeriod(Engine e)
+{
+    const Derived d = derived(e);
+    return QStringLiteral("A AS (SELECT NIP, NAMAKARYAWAN, TANGGAL, JAM, JAM_IN, JAM_OUT, KETERANGAN, TELAT, ABSENDI, "
+                          "CABANG, %1 AS MENIT, %2 AS RUSAK, %3 AS TANPAPULANG, %4 AS HARIKERJA ")
+               .arg(d.minutes, d.bad, d.noOut, d.working) +
+           kBranchRows + u')';
 }
 
 QVariantList periodBinds(const Period& p)
@@ -150,14 +169,17 @@ MonthRecap readMonth(const QDate& day, const QDate& today)
     r.today = today;
     r.workingDays = workingDaysUntil(r.period, today);
 
+    // Grouped straight from the table: a derived table of every row first
+    // would be written out whole on the embedded engine.
+    const Derived d = derived(e);
     QSqlQuery rows = runQuery(
         cnUSER,
-        QStringLiteral("WITH ") + rowsOfPeriod(e) + QStringLiteral(", ") + expectedEmployees() +
-            QStringLiteral(", G AS (SELECT NIP, MAX(NAMAKARYAWAN) AS NAMA, MIN(CABANG) AS CABANG, COUNT(*) AS HADIR, "
-                           "SUM(HARIKERJA) AS HADIRKERJA, SUM(CASE WHEN MENIT > 0 THEN 1 ELSE 0 END) AS HARITELAT, "
-                           "SUM(MENIT) AS MENITTELAT, SUM(TANPAPULANG) AS TANPAPULANG, SUM(RUSAK) AS RUSAK "
-                           "FROM A GROUP BY NIP) "
-                           "SELECT K.NIP AS NIP, K.NAMA AS NAMA, '' AS CABANG, 1 AS TERDAFTAR, "
+        QStringLiteral("WITH G AS (SELECT NIP, MAX(NAMAKARYAWAN) AS NAMA, MIN(CABANG) AS CABANG, COUNT(*) AS HADIR, "
+                       "SUM(%1) AS HADIRKERJA, SUM(CASE WHEN %2 > 0 THEN 1 ELSE 0 END) AS HARITELAT, "
+                       "SUM(%2) AS MENITTELAT, SUM(%3) AS TANPAPULANG, SUM(%4) AS RUSAK ")
+                .arg(d.working, d.minutes, d.noOut, d.bad) +
+            kBranchRows + QStringLiteral(" GROUP BY NIP), ") + expectedEmployees() +
+            QStringLiteral(" SELECT K.NIP AS NIP, K.NAMA AS NAMA, '' AS CABANG, 1 AS TERDAFTAR, "
                            "COALESCE(G.HADIR, 0) AS HADIR, COALESCE(G.HADIRKERJA, 0) AS HADIRKERJA, "
                            "COALESCE(G.HARITELAT, 0) AS HARITELAT, COALESCE(G.MENITTELAT, 0) AS MENITTELAT, "
                            "COALESCE(G.TANPAPULANG, 0) AS TANPAPULANG, COALESCE(G.RUSAK, 0) AS RUSAK "
@@ -184,11 +206,10 @@ MonthRecap readMonth(const QDate& day, const QDate& today)
 
     const QString date = Dialect::dateText(e, QStringLiteral("TANGGAL"));
     QSqlQuery days = runQuery(cnUSER,
-                              QStringLiteral("WITH ") + rowsOfPeriod(e) +
-                                  QStringLiteral(" SELECT %1 AS TGL, COUNT(*) AS HADIR, "
-                                                 "SUM(CASE WHEN MENIT > 0 THEN 1 ELSE 0 END) AS TELAT, "
-                                                 "SUM(RUSAK) AS RUSAK FROM A GROUP BY %1 ORDER BY TGL")
-                                      .arg(date),
+                              QStringLiteral("SELECT %1 AS TGL, COUNT(*) AS HADIR, "
+                                             "SUM(CASE WHEN %2 > 0 THEN 1 ELSE 0 END) AS TELAT, SUM(%3) AS RUSAK ")
+                                      .arg(date, d.minutes, d.bad) +
+                                  kBranchRows + QStringLiteral(" GROUP BY %1 ORDER BY TGL").arg(date),
                               periodBinds(r.period));
     while (days.next()) {
         r.lateByDay.append({dateOf(days.value(0)), days.value(2).toInt()});

@@ -21,26 +21,43 @@
 #include <QTextStream>
 #include <QtTest>
 #include <algorithm>
+#include <ctime>
 
 namespace {
-struct Stats {
-    QList<double> ms;
-    void add(double v) { ms << v; }
-    QString text() const
+// Wall-clock and processor time of one step: on a shared machine the
+// first waits for the processor, the second is what the step itself costs.
+class Timer {
+public:
+    void start()
     {
-        QList<double> v = ms;
+        m_wall.start();
+        m_cpu = std::clock();
+    }
+    double wallMs() const { return m_wall.nsecsElapsed() / 1e6; }
+    double cpuMs() const { return double(std::clock() - m_cpu) * 1000.0 / CLOCKS_PER_SEC; }
+
+private:
+    QElapsedTimer m_wall;
+    std::clock_t m_cpu = 0;
+};
+
+struct Stats {
+    QList<double> wall, cpu;
+    void add(const Timer& t)
+    {
+        wall << t.wallMs();
+        cpu << t.cpuMs();
+    }
+    static QString spread(QList<double> v)
+    {
         std::sort(v.begin(), v.end());
-        return QStringLiteral("median %1 ms  (min %2, max %3)")
+        return QStringLiteral("median %1 ms (min %2, max %3)")
             .arg(v.at(v.size() / 2), 0, 'f', 1)
             .arg(v.first(), 0, 'f', 1)
             .arg(v.last(), 0, 'f', 1);
     }
+    QString text() const { return QStringLiteral("wall ") + spread(wall) + QStringLiteral("; cpu ") + spread(cpu); }
 };
-
-double msSince(const QElapsedTimer& t)
-{
-    return t.nsecsElapsed() / 1e6;
-}
 
 // employees of the branch, each with a row on every day of December 2026
 // (a few absences, some late, some without a clock-out).
@@ -90,17 +107,17 @@ int main(int argc, char** argv)
 
     TestEnv env(TestEnv::Demo, QDateTime(QDate(2026, 12, 31), QTime(18, 0)));
     env.openBranch();
-    QElapsedTimer t;
+    Timer t;
     t.start();
     fill(employees);
     out << "employees " << employees << ", rows "
         << TestEnv::scalar(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN")).toInt() << " (filled in "
-        << qRound(msSince(t)) << " ms), runs " << runs << "\n";
+        << qRound(t.wallMs()) << " ms), runs " << runs << "\n";
     out.flush();
 
     const QDate day(2026, 12, 31);
     Stats query, monthView, dayView, pdf, csv;
-    qint64 monthStatements = 0, dayStatements = 0, pdfBytes = 0, csvBytes = 0;
+    qint64 monthStatements = 0, dayStatements = 0, tabStatements = 0, pdfBytes = 0, csvBytes = 0;
     int pdfPages = 0;
     QTemporaryDir dir;
     for (int run = 0; run < runs; ++run) {
@@ -110,9 +127,8 @@ int main(int argc, char** argv)
         const Recap::MonthRecap month = Recap::readMonth(day, day);
         const Recap::Table table = Recap::monthTable(month);
         const Recap::ChartData chart = Recap::chartData(month);
-        query.add(msSince(t));
+        query.add(t);
         monthStatements = statementCount() - before;
-        if (run == 0) out << "bad TELAT " << month.badTelat << "\n";
 
         // The window: opening shows the day; the month tab reads, fills the grid and draws the charts.
         before = statementCount();
@@ -120,31 +136,33 @@ int main(int argc, char** argv)
         auto* w = new formREKAPABSEN;
         w->show();
         QCoreApplication::processEvents();
-        dayView.add(msSince(t));
+        dayView.add(t);
         dayStatements = statementCount() - before;
+        before = statementCount();
         t.start();
         w->findChild<QTabWidget*>(QStringLiteral("tabREKAP"))->setCurrentIndex(formREKAPABSEN::MonthView);
         QCoreApplication::processEvents();
-        monthView.add(msSince(t));
+        monthView.add(t);
+        tabStatements = statementCount() - before;
         if (w->monthTable().rows.size() != employees) out << "month view shows " << w->monthTable().rows.size() << " rows!\n";
         delete w;
 
         const QString pdfFile = dir.filePath(QStringLiteral("bulan.pdf"));
         t.start();
         pdfPages = Recap::writePdf(table, pdfFile, [&chart](QPainter& p, const QRectF& area) { RecapCharts::paint(p, area, chart); });
-        pdf.add(msSince(t));
+        pdf.add(t);
         pdfBytes = QFileInfo(pdfFile).size();
         const QString csvFile = dir.filePath(QStringLiteral("bulan.csv"));
         t.start();
         Recap::writeCsv(table, csvFile);
-        csv.add(msSince(t));
+        csv.add(t);
         csvBytes = QFileInfo(csvFile).size();
         out << "run " << run + 1 << " done\n";
         out.flush();
     }
     out << "month queries + table + chart data: " << query.text() << ", statements " << monthStatements << "\n";
     out << "day view open (window, server date, day queries): " << dayView.text() << ", statements " << dayStatements << "\n";
-    out << "month view open (tab: queries, grid, charts): " << monthView.text() << "\n";
+    out << "month view open (tab: queries, grid, charts): " << monthView.text() << ", statements " << tabStatements << "\n";
     out << "PDF export of the month: " << pdf.text() << ", " << pdfPages << " pages, " << pdfBytes / 1024 << " KiB\n";
     out << "CSV export of the month: " << csv.text() << ", " << csvBytes / 1024 << " KiB\n";
     return 0;
