@@ -49,8 +49,24 @@ QChartView* chartView(const char* name, QWidget* parent)
     auto* v = new QChartView(parent);
     v->setObjectName(QString::fromLatin1(name));
     v->setRenderHint(QPainter::Antialiasing);
-    v->setMinimumHeight(220);
+    v->setMinimumHeight(180);
     return v;
+}
+
+// One line per summary line; a line too long for the window is cut, and the
+// tooltip holds it whole (a wrapping label is squeezed by the grid below it).
+void summaryLabel(QLabel* l)
+{
+    l->setWordWrap(false);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    l->setTextFormat(Qt::PlainText);
+}
+
+void showSummary(QLabel* l, const QStringList& lines)
+{
+    l->setText(lines.join(u'\n'));
+    l->setToolTip(lines.join(u'\n'));
+    l->setFixedHeight(l->fontMetrics().lineSpacing() * int(qMax<qsizetype>(1, lines.size())) + 4);
 }
 
 void replaceChart(QChartView* view, QChart* chart)
@@ -95,7 +111,7 @@ void formREKAPABSEN::buildControls()
     cmdHARI->setObjectName(QStringLiteral("cmdHARI"));
     lblHARI = new QLabel(dayPage);
     lblHARI->setObjectName(QStringLiteral("lblHARI"));
-    lblHARI->setWordWrap(true);
+    summaryLabel(lblHARI);
     FLEX_HARI = grid("FLEX_HARI", m_dayModel, dayPage);
     auto* dayBar = new QHBoxLayout;
     dayBar->addWidget(new QLabel(QStringLiteral("Tanggal"), dayPage));
@@ -116,7 +132,7 @@ void formREKAPABSEN::buildControls()
     cmdBULAN->setObjectName(QStringLiteral("cmdBULAN"));
     lblBULAN = new QLabel(monthPage);
     lblBULAN->setObjectName(QStringLiteral("lblBULAN"));
-    lblBULAN->setWordWrap(true);
+    summaryLabel(lblBULAN);
     FLEX_BULAN = grid("FLEX_BULAN", m_monthModel, monthPage);
     FLEX_BULAN->setToolTip(QStringLiteral("Klik dua kali untuk melihat absen harian karyawan"));
     chartTELATHARI = chartView("chartTELATHARI", monthPage);
@@ -131,6 +147,7 @@ void formREKAPABSEN::buildControls()
     split->addWidget(charts);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    split->setChildrenCollapsible(false);
     auto* monthBar = new QHBoxLayout;
     monthBar->addWidget(new QLabel(QStringLiteral("Bulan"), monthPage));
     monthBar->addWidget(dtpBULAN);
@@ -182,7 +199,7 @@ void formREKAPABSEN::showDay(const QDate& date)
         const Recap::Table t = Recap::dayTable(r);
         m_dayModel->setTable(t);
         sizeColumns(FLEX_HARI, t);
-        lblHARI->setText(t.summary.join(u'\n'));
+        showSummary(lblHARI, t.summary);
     } catch (const AppError& e) {
         MsgBox::show(this, e.description());
     }
@@ -196,7 +213,7 @@ void formREKAPABSEN::showMonth(const QDate& date)
         const Recap::Table t = Recap::monthTable(m_month);
         m_monthModel->setTable(t);
         sizeColumns(FLEX_BULAN, t);
-        lblBULAN->setText(t.summary.join(u'\n'));
+        showSummary(lblBULAN, t.summary);
         replaceChart(chartTELATHARI, RecapCharts::lateByDay(m_chart));
         replaceChart(chartTELATKARYAWAN, RecapCharts::lateMinutes(m_chart));
         m_monthLoaded = true;

@@ -28,7 +28,7 @@ formREKAPDETAIL::formREKAPDETAIL(QWidget* parent) : QDialog(parent)
     box->addWidget(lblDETAIL);
     box->addWidget(FLEX_DETAIL, 1);
     box->addWidget(cmdTUTUP, 0, Qt::AlignRight);
-    resize(760, 560);
+    resize(880, 560);
 }
 
 void formREKAPDETAIL::showEmployee(const QString& nip, const QString& nama, const Recap::Period& p, const QDate& today)

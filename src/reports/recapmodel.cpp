@@ -47,9 +47,10 @@ QVariant RecapModel::headerData(int section, Qt::Orientation orientation, int ro
 void sizeColumns(QTableView* grid, const Recap::Table& t)
 {
     // Fixed widths: measuring the contents of every row would cost seconds on a large branch.
-    const int unit = grid->fontMetrics().averageCharWidth();
+    const QFontMetrics fm = grid->fontMetrics();
+    const int unit = fm.horizontalAdvance(QLatin1Char('0')) + 1;  // dates and times are digits
     for (int c = 0; c < t.columns.size(); ++c) {
         const int w = c < t.widths.size() ? t.widths.at(c) : 10;
-        grid->setColumnWidth(c, qMax(w * unit + 8, grid->fontMetrics().horizontalAdvance(t.columns.at(c)) + 16));
+        grid->setColumnWidth(c, qMax(w * unit + 12, fm.horizontalAdvance(t.columns.at(c)) + 16));
     }
 }

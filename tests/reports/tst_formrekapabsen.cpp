@@ -75,7 +75,7 @@ private:
     formREKAPABSEN* openRecap()
     {
         auto* w = qobject_cast<formREKAPABSEN*>(main->showWindow(QStringLiteral("formREKAPABSEN")));
-        if (w) w->parentWidget()->resize(1000, 700);
+        if (w) w->parentWidget()->resize(main->area()->viewport()->size());
         return w;
     }
     template <typename T>

@@ -1,3 +1,4 @@
+#include "app/program.h"
 #include "attendance/attendancerules.h"
 #include "data/serverclock.h"
 #include "data/sql.h"
@@ -7,6 +8,7 @@
 #include "shell/globals.h"
 #include "support/testdb.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -270,6 +272,35 @@ private slots:
         QCOMPARE(c.minutesByEmployee.size(), kChartEmployees);
         QCOMPARE(c.minutesByEmployee.first(), (QPair<QString, int>{"K25", 75}));
         QCOMPARE(c.minutesByEmployee.last(), (QPair<QString, int>{"K06", 18}));
+    }
+
+    void demoHasAFullRecap()
+    {
+        // A fresh demo folder: last month in full and this month up to yesterday.
+        QTemporaryDir dir;
+        prepareDemoFolder(dir.filePath("demo"));
+        env->openBranch();
+        const MonthRecap last = readMonth(QDate(2026, 11, 1), dec(8));
+        const MonthRecap now = readMonth(dec(1), dec(8));
+        QCOMPARE(last.badTelat, 0);
+        int late = 0, absent = 0, noOut = 0, visitors = 0, alwaysAway = 0;
+        for (const MonthRow& m : last.rows) {
+            late += m.lateDays;
+            absent += qMax(0, m.absent);
+            noOut += m.noClockOut;
+            visitors += m.expected ? 0 : 1;
+            alwaysAway += m.expected && m.present == 0 ? 1 : 0;
+        }
+        QVERIFY2(late > 0 && absent > 0 && noOut > 0, qPrintable(QStringLiteral("%1 %2 %3").arg(late).arg(absent).arg(noOut)));
+        QVERIFY(visitors > 0);       // employees of other branches who touched here
+        // Never there last month: the employee without fingers, and the one whose
+        // temporary number was issued only this month.
+        QCOMPARE(alwaysAway, 2);
+        QVERIFY(!now.isEmpty());
+        QVERIFY(!readDay(dec(7), dec(8)).isEmpty());
+        QVERIFY(readDay(dec(8), dec(8)).isEmpty());  // today is left to the station
+        applyInstallation(env->installFile());
+        env->openBranch();
     }
 };
 
