@@ -4,7 +4,6 @@
 #include "data/serverclock.h"
 #include "data/sql.h"
 
-#include <QDir>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTime>
@@ -63,14 +62,12 @@ void fillDemoAttendance(const QString& dir)
     const QDate today = ServerClock::now().date();
     const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
     const QDate last = today.addDays(-1);
-    Connection cn(QStringLiteral("demo-attendance"));
-    cn.open(Engine::Sqlite, QStringLiteral("VEDAVOZAVAR"), QDir(dir).filePath(QStringLiteral("VEDAVOZAVAR.sqlite")));
-    const QList<Person> staff = people(cn, kBranch, first, last);
     // The same demo every time it is made.
     QRandomGenerator rng(20261214);
     const QStringList cols = {"CABANG", "NIP", "NAMAKARYAWAN", "TANGGAL", "JAM", "JAM_IN", "JAM_OUT",
                               "KETERANGAN", "TELAT", "ABSENDI"};
-    inTransaction(cn, [&] {
+    writeDatabase(dir, QStringLiteral("VEDAVOZAVAR"), [&](const Connection& cn) {
+        const QList<Person> staff = people(cn, kBranch, first, last);
         for (int p = 0; p < staff.size(); ++p) {
             const Person& e = staff.at(p);
             if (!e.enrolled) continue;
@@ -98,7 +95,6 @@ void fillDemoAttendance(const QString& dir)
             }
         }
     });
-    cn.close();
 }
 
 }

@@ -3,6 +3,7 @@
 #include "pdftext.h"
 #include "recapfixture.h"
 #include "reports/formrekapabsen.h"
+#include "reports/recapcharts.h"
 #include "shell/filedialog.h"
 #include "shell/globals.h"
 #include "shell/installation.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -337,6 +339,25 @@ private slots:
         QVERIFY2(last.contains("Karyawan terlambat per hari kerja"), qPrintable(last));
         QVERIFY2(last.contains("Total telat per karyawan (menit)"), qPrintable(last));
         QVERIFY(last.contains("Halaman 2 dari 2"));
+    }
+
+    void printerGetsTheSamePages()
+    {
+        // Printing paints the same pages on the printer's device: A4, the charts last.
+        QTemporaryDir dir;
+        formREKAPABSEN* w = openRecap();
+        child<QTabWidget>(w, "tabREKAP")->setCurrentIndex(formREKAPABSEN::MonthView);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("cetak.pdf"));
+        const Recap::ChartData chart = w->chartData();
+        const int pages = Recap::paintTable(&printer, w->monthTable(),
+                                            [&](QPainter& p, const QRectF& r) { RecapCharts::paint(p, r, chart); });
+        QCOMPARE(pages, 2);
+        QCOMPARE(PdfText::pages(dir.filePath("cetak.pdf")), 2);
+        QVERIFY(PdfText::page(dir.filePath("cetak.pdf"), 1).contains("9000002"));
+        QVERIFY(PdfText::page(dir.filePath("cetak.pdf"), 2).contains("Karyawan terlambat per hari kerja"));
+        QVERIFY(PdfText::run("pdfinfo", {dir.filePath("cetak.pdf")}).contains("(A4)"));
     }
 };
 
