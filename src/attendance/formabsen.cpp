@@ -3,8 +3,6 @@
 #include "data/apperror.h"
 #include "data/utility.h"
 #include "devices/imagefiles.h"
-#include "app/readerpanel.h"
-#include "devices/simulatedreader.h"
 #include "shell/globals.h"
 #include "shell/installation.h"
 #include "shell/mdiutama.h"

@@ -9,7 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-// The scripts live in the library's resources, which a static library must register itself.
+// The scripts live in the library's resources, which a static library must
+// register itself; Q_INIT_RESOURCE only works outside every namespace.
 static void initSchemaResources()
 {
     Q_INIT_RESOURCE(db);
