@@ -8,4 +8,4 @@ namespace DemoDb {
 // clock-out, and visits of employees of other branches. Today is left to
 // the station.
 void fillDemoAttendance(const QString& dir);
-}
+} // namespace DemoDb

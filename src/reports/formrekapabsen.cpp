@@ -88,7 +88,8 @@ formREKAPABSEN::formREKAPABSEN(QWidget* parent) : QWidget(parent)
     } catch (const AppError& e) {
         MsgBox::show(this, e.description());
     }
-    if (!today.isValid()) return;
+    if (!today.isValid())
+        return;
     dtpTANGGAL->setDate(today);
     dtpBULAN->setDate(today);
     showDay(today);
@@ -185,8 +186,10 @@ void formREKAPABSEN::buildControls()
     connect(cmdPDF, &QPushButton::clicked, this, &formREKAPABSEN::cmdPDF_Click);
     connect(cmdCETAK, &QPushButton::clicked, this, &formREKAPABSEN::cmdCETAK_Click);
     connect(cmdKELUAR, &QPushButton::clicked, this, [this] {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
-        else close();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->close();
+        else
+            close();
     });
     connect(FLEX_BULAN, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { openEmployee(i.row()); });
     resize(980, 680);
@@ -235,7 +238,8 @@ const Recap::Table& formREKAPABSEN::monthTable() const
 void formREKAPABSEN::onTab(int index)
 {
     // The month is read the first time its tab comes to the front.
-    if (index == MonthView && !m_monthLoaded) showMonth(dtpBULAN->date());
+    if (index == MonthView && !m_monthLoaded)
+        showMonth(dtpBULAN->date());
 }
 
 void formREKAPABSEN::cmdHARI_Click()
@@ -251,7 +255,8 @@ void formREKAPABSEN::cmdBULAN_Click()
 void formREKAPABSEN::openEmployee(int row)
 {
     const Recap::Table& t = monthTable();
-    if (row < 0 || row >= t.rows.size()) return;
+    if (row < 0 || row >= t.rows.size())
+        return;
     const QStringList& r = t.rows.at(row);
     if (!m_detail) {
         m_detail = new formREKAPDETAIL(this);
@@ -289,7 +294,8 @@ QString formREKAPABSEN::proposedFile(const QString& suffix) const
 
 Recap::PagePainter formREKAPABSEN::extraPage() const
 {
-    if (tabREKAP->currentIndex() != MonthView) return {};
+    if (tabREKAP->currentIndex() != MonthView)
+        return {};
     const Recap::ChartData c = m_chart;
     return [c](QPainter& p, const QRectF& area) { RecapCharts::paint(p, area, c); };
 }
@@ -305,10 +311,12 @@ QString withSuffix(const QString& path, const QString& suffix)
 void formREKAPABSEN::cmdCSV_Click()
 {
     const Recap::Table* t = tableToExport();
-    if (!t) return;
+    if (!t)
+        return;
     QString path = FileDialog::getSaveFileName(this, QStringLiteral("Simpan CSV"), proposedFile(QStringLiteral("csv")),
                                                QStringLiteral("CSV (*.csv)"));
-    if (path.isEmpty()) return;
+    if (path.isEmpty())
+        return;
     path = withSuffix(path, QStringLiteral("csv"));
     try {
         Recap::writeCsv(*t, path);
@@ -316,16 +324,19 @@ void formREKAPABSEN::cmdCSV_Click()
         MsgBox::show(this, e.description(), QStringLiteral("Error"), MsgBox::Critical);
         return;
     }
-    MsgBox::show(this, QStringLiteral("Data tersimpan di ") + QDir::toNativeSeparators(path), kInfo, MsgBox::Information);
+    MsgBox::show(this, QStringLiteral("Data tersimpan di ") + QDir::toNativeSeparators(path), kInfo,
+                 MsgBox::Information);
 }
 
 void formREKAPABSEN::cmdPDF_Click()
 {
     const Recap::Table* t = tableToExport();
-    if (!t) return;
+    if (!t)
+        return;
     QString path = FileDialog::getSaveFileName(this, QStringLiteral("Simpan PDF"), proposedFile(QStringLiteral("pdf")),
                                                QStringLiteral("PDF (*.pdf)"));
-    if (path.isEmpty()) return;
+    if (path.isEmpty())
+        return;
     path = withSuffix(path, QStringLiteral("pdf"));
     try {
         Recap::writePdf(*t, path, extraPage());
@@ -333,17 +344,20 @@ void formREKAPABSEN::cmdPDF_Click()
         MsgBox::show(this, e.description(), QStringLiteral("Error"), MsgBox::Critical);
         return;
     }
-    MsgBox::show(this, QStringLiteral("Data tersimpan di ") + QDir::toNativeSeparators(path), kInfo, MsgBox::Information);
+    MsgBox::show(this, QStringLiteral("Data tersimpan di ") + QDir::toNativeSeparators(path), kInfo,
+                 MsgBox::Information);
 }
 
 void formREKAPABSEN::cmdCETAK_Click()
 {
     const Recap::Table* t = tableToExport();
-    if (!t) return;
+    if (!t)
+        return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(t->title + QStringLiteral(" - ") + t->period);
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
     try {
         Recap::paintTable(&printer, *t, extraPage());
     } catch (const AppError& e) {

@@ -23,7 +23,8 @@ int workingDaysUntil(const Period& p, const QDate& today)
     const QDate last = qMin(p.last, today);
     int n = 0;
     for (QDate d = p.first; d <= last; d = d.addDays(1))
-        if (isWorkingDay(d)) ++n;
+        if (isWorkingDay(d))
+            ++n;
     return n;
 }
 
@@ -49,8 +50,9 @@ QString monthText(const QDate& d)
 
 QString periodText(const Period& p)
 {
-    if (p.isDay()) return dayName(p.first) + QStringLiteral(", ") + p.first.toString(QStringLiteral("dd-MM-yyyy"));
+    if (p.isDay())
+        return dayName(p.first) + QStringLiteral(", ") + p.first.toString(QStringLiteral("dd-MM-yyyy"));
     return monthText(p.first);
 }
 
-}
+} // namespace Recap

@@ -35,4 +35,4 @@ QString monthText(const QDate& d);
 // The period as the recap's header shows it: "Senin, 14-12-2026" or "Desember 2026".
 QString periodText(const Period& p);
 
-}
+} // namespace Recap

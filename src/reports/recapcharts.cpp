@@ -36,9 +36,11 @@ QChart* barChart(const QString& title, QAbstractBarSeries* series, const QString
 // A round upper end for a value axis, so that its five steps fall on whole numbers.
 int niceMax(int v)
 {
-    if (v <= 5) return qMax(1, v);
+    if (v <= 5)
+        return qMax(1, v);
     int unit = 5;
-    while (unit * 10 < v) unit *= 10;
+    while (unit * 10 < v)
+        unit *= 10;
     return (v + unit - 1) / unit * unit;
 }
 } // namespace
@@ -93,7 +95,7 @@ void paint(QPainter& painter, const QRectF& area, const Recap::ChartData& c)
     const std::pair<QChart*, QRectF> charts[] = {{lateByDay(c), top}, {lateMinutes(c), bottom}};
     for (const auto& [chart, target] : charts) {
         QGraphicsScene scene;
-        scene.addItem(chart);  // the scene deletes it
+        scene.addItem(chart); // the scene deletes it
         const QRectF size(0, 0, 900, 900 * target.height() / target.width());
         chart->setGeometry(size);
         scene.setSceneRect(size);
@@ -101,4 +103,4 @@ void paint(QPainter& painter, const QRectF& area, const Recap::ChartData& c)
     }
 }
 
-}
+} // namespace RecapCharts

@@ -18,4 +18,4 @@ void paint(QPainter& painter, const QRectF& area, const Recap::ChartData& c);
 inline constexpr int kLabelChars = 24;
 // The axis label of a name.
 QString label(const QString& name);
-}
+} // namespace RecapCharts

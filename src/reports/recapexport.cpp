@@ -18,26 +18,35 @@ QString failure(const QFileDevice& f)
     QString why;
     switch (f.error()) {
     case QFileDevice::OpenError:
-    case QFileDevice::PermissionsError: why = QStringLiteral("folder tidak ada atau tidak boleh ditulis"); break;
+    case QFileDevice::PermissionsError:
+        why = QStringLiteral("folder tidak ada atau tidak boleh ditulis");
+        break;
     case QFileDevice::RenameError:
     case QFileDevice::RemoveError:
-    case QFileDevice::CopyError: why = QStringLiteral("file lama tidak dapat diganti"); break;
-    default: why = QStringLiteral("gagal menulis, disk mungkin penuh"); break;
+    case QFileDevice::CopyError:
+        why = QStringLiteral("file lama tidak dapat diganti");
+        break;
+    default:
+        why = QStringLiteral("gagal menulis, disk mungkin penuh");
+        break;
     }
     const QString system = f.errorString();
-    if (!system.isEmpty() && system != QLatin1String("Unknown error")) why += QStringLiteral(" (%1)").arg(system);
+    if (!system.isEmpty() && system != QLatin1String("Unknown error"))
+        why += QStringLiteral(" (%1)").arg(system);
     return QStringLiteral("File %1 gagal disimpan: %2").arg(QDir::toNativeSeparators(f.fileName()), why);
 }
 
 // Opens a file that becomes visible under its name only at commit().
 void openSave(QSaveFile& f)
 {
-    if (!f.open(QIODevice::WriteOnly)) throw AppError(failure(f));
+    if (!f.open(QIODevice::WriteOnly))
+        throw AppError(failure(f));
 }
 
 void commitSave(QSaveFile& f)
 {
-    if (!f.commit()) throw AppError(failure(f));
+    if (!f.commit())
+        throw AppError(failure(f));
 }
 
 // Drops the temporary file and reports why.
@@ -69,7 +78,8 @@ public:
         m_title = m_bold;
         m_title.setPointSizeF(kTitlePt);
         int total = 0;
-        for (int w : t.widths) total += w;
+        for (int w : t.widths)
+            total += w;
         double x = 0;
         for (int c = 0; c < t.columns.size(); ++c) {
             const int w = c < t.widths.size() ? t.widths.at(c) : 10;
@@ -103,7 +113,8 @@ public:
         for (int r = from; r < to; ++r) {
             const QStringList& row = m_t.rows.at(r);
             const double h = rowHeight(row, m_text);
-            if (r < m_t.marked.size() && m_t.marked.at(r)) m_p.fillRect(QRectF(0, y, m_width, h), QColor(235, 235, 235));
+            if (r < m_t.marked.size() && m_t.marked.at(r))
+                m_p.fillRect(QRectF(0, y, m_width, h), QColor(235, 235, 235));
             paintCells(row, y, h, m_text);
             y += h;
         }
@@ -144,21 +155,24 @@ private:
         for (int c = 0; c < m_cols.size(); ++c) {
             const QRectF cell(m_cols.at(c).x(), y, m_cols.at(c).width(), h);
             m_p.drawRect(cell);
-            if (c < row.size()) m_p.drawText(cell.adjusted(m_pad, m_pad, -m_pad, -m_pad), row.at(c), m_wrap);
+            if (c < row.size())
+                m_p.drawText(cell.adjusted(m_pad, m_pad, -m_pad, -m_pad), row.at(c), m_wrap);
         }
     }
 
     double summaryHeight() const
     {
         double h = 0;
-        for (const QString& s : m_t.summary) h += textHeight(s, m_text, m_width);
+        for (const QString& s : m_t.summary)
+            h += textHeight(s, m_text, m_width);
         return h;
     }
 
     double headerHeight(bool first) const
     {
         double h = lineHeight(m_title) + 2 * lineHeight(m_bold) + m_pad * 4;
-        if (first) h += summaryHeight() + m_pad * 2;
+        if (first)
+            h += summaryHeight() + m_pad * 2;
         return h + rowHeight(m_t.columns, m_bold);
     }
 
@@ -171,7 +185,8 @@ private:
         m_p.drawText(QRectF(0, y, m_width, lineHeight(m_title)), Qt::AlignLeft | Qt::AlignVCenter, m_t.title);
         y += lineHeight(m_title) + m_pad;
         m_p.setFont(m_bold);
-        for (const QString& line : {QStringLiteral("CABANG : ") + m_t.branch, QStringLiteral("PERIODE : ") + m_t.period}) {
+        for (const QString& line :
+             {QStringLiteral("CABANG : ") + m_t.branch, QStringLiteral("PERIODE : ") + m_t.period}) {
             m_p.drawText(QRectF(0, y, m_width, lineHeight(m_bold)), Qt::AlignLeft | Qt::AlignVCenter, line);
             y += lineHeight(m_bold);
         }
@@ -185,7 +200,8 @@ private:
             }
             y += m_pad * 2;
         }
-        if (!columns) return y;
+        if (!columns)
+            return y;
         const double h = rowHeight(m_t.columns, m_bold);
         m_p.fillRect(QRectF(0, y, m_width, h), QColor(210, 220, 235));
         paintCells(m_t.columns, y, h, m_bold);
@@ -216,7 +232,8 @@ private:
 
 QString csvField(const QString& text)
 {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r')) return text;
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
     QString quoted = text;
     quoted.replace(u'"', QStringLiteral("\"\""));
     return u'"' + quoted + u'"';
@@ -227,11 +244,13 @@ QByteArray csvBytes(const Table& t)
     QByteArray out("\xEF\xBB\xBF");
     auto line = [&](const QStringList& fields) {
         QStringList quoted;
-        for (const QString& f : fields) quoted << csvField(f);
+        for (const QString& f : fields)
+            quoted << csvField(f);
         out += quoted.join(u',').toUtf8() + "\r\n";
     };
     line(t.columns);
-    for (const QStringList& row : t.rows) line(row);
+    for (const QStringList& row : t.rows)
+        line(row);
     return out;
 }
 
@@ -240,7 +259,8 @@ void writeCsv(const Table& t, const QString& path)
     QSaveFile f(path);
     openSave(f);
     const QByteArray bytes = csvBytes(t);
-    if (f.write(bytes) != bytes.size()) abandon(f);
+    if (f.write(bytes) != bytes.size())
+        abandon(f);
     commitSave(f);
 }
 
@@ -249,12 +269,14 @@ int paintTable(QPagedPaintDevice* device, const Table& t, const PagePainter& ext
     device->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                       QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter));
     QPainter p;
-    if (!p.begin(device)) throw AppError(QStringLiteral("Halaman tidak dapat dibuat."));
+    if (!p.begin(device))
+        throw AppError(QStringLiteral("Halaman tidak dapat dibuat."));
     Layout layout(p, device, t);
     const QList<int> starts = layout.paginate();
     const int pages = int(starts.size()) + (extra ? 1 : 0);
     for (int i = 0; i < starts.size(); ++i) {
-        if (i > 0) device->newPage();
+        if (i > 0)
+            device->newPage();
         const int to = i + 1 < starts.size() ? starts.at(i + 1) : int(t.rows.size());
         layout.paintPage(i, pages, starts.at(i), to);
     }
@@ -265,7 +287,8 @@ int paintTable(QPagedPaintDevice* device, const Table& t, const PagePainter& ext
         extra(p, area);
         p.restore();
     }
-    if (!p.end()) throw AppError(QStringLiteral("Halaman tidak dapat diselesaikan."));
+    if (!p.end())
+        throw AppError(QStringLiteral("Halaman tidak dapat diselesaikan."));
     return pages;
 }
 
@@ -281,9 +304,10 @@ int writePdf(const Table& t, const QString& path, const PagePainter& extra)
         pdf.setCreator(QStringLiteral("TAMVIRA"));
         pages = paintTable(&pdf, t, extra);
     }
-    if (f.error() != QFileDevice::NoError) abandon(f);
+    if (f.error() != QFileDevice::NoError)
+        abandon(f);
     commitSave(f);
     return pages;
 }
 
-}
+} // namespace Recap

@@ -33,4 +33,4 @@ int paintTable(QPagedPaintDevice* device, const Table& t, const PagePainter& ext
 // The same into a PDF file; returns the number of pages.
 int writePdf(const Table& t, const QString& path, const PagePainter& extra = {});
 
-}
+} // namespace Recap

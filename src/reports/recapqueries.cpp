@@ -23,10 +23,10 @@ QDate dateOf(const QVariant& v)
 // columns, so that every view counts lateness, bad TELAT and missing
 // clock-outs alike.
 struct Derived {
-    QString minutes;  // lateness in minutes; 0 when on time or TELAT is bad
-    QString bad;      // 1 when TELAT is neither "HH:MM" nor empty
-    QString noOut;    // 1 without JAM_OUT
-    QString working;  // 1 on a working day
+    QString minutes; // lateness in minutes; 0 when on time or TELAT is bad
+    QString bad;     // 1 when TELAT is neither "HH:MM" nor empty
+    QString noOut;   // 1 without JAM_OUT
+    QString working; // 1 on a working day
 };
 
 Derived derived(Engine e)
@@ -42,8 +42,8 @@ Derived derived(Engine e)
 }
 
 // The branch's rows of the period. Binds: first day, day after the last, branch, branch.
-const QString kBranchRows = QStringLiteral(
-    "FROM ABSENKARYAWAN WHERE TANGGAL >= ? AND TANGGAL < ? AND (CABANG = ? OR ABSENDI = ?)");
+const QString kBranchRows =
+    QStringLiteral("FROM ABSENKARYAWAN WHERE TANGGAL >= ? AND TANGGAL < ? AND (CABANG = ? OR ABSENDI = ?)");
 
 // The branch's rows with what is derived from each, for the views that list rows.
 QString rowsOfPeriod(Engine e)
@@ -79,18 +79,35 @@ QList<BadTelat> readBad(const Period& p)
     const Engine e = cnUSER.engine();
     const QString sql =
         QStringLiteral("WITH ") + rowsOfPeriod(e) + u' ' +
-        Dialect::selectTop(e, kBadListed,
-                           QStringLiteral("NIP, NAMAKARYAWAN, %1 AS TGL, TELAT").arg(Dialect::dateText(e, QStringLiteral("TANGGAL"))),
-                           QStringLiteral("A"), QStringLiteral("RUSAK = 1"), QStringLiteral("TGL, NIP"));
+        Dialect::selectTop(
+            e, kBadListed,
+            QStringLiteral("NIP, NAMAKARYAWAN, %1 AS TGL, TELAT").arg(Dialect::dateText(e, QStringLiteral("TANGGAL"))),
+            QStringLiteral("A"), QStringLiteral("RUSAK = 1"), QStringLiteral("TGL, NIP"));
     QSqlQuery q = runQuery(cnUSER, sql, periodBinds(p));
     QList<BadTelat> out;
-    while (q.next()) out.append({text(q, 0), text(q, 1), dateOf(q.value(2)), q.value(3)});
+    while (q.next())
+        out.append({text(q, 0), text(q, 1), dateOf(q.value(2)), q.value(3)});
     return out;
 }
 
 // Columns 0.. of a day row as the day view and the detail select them.
-enum DayCol { cNip, cNama, cTgl, cTerdaftar, cHadir, cJam, cJamIn, cJamOut, cKet, cTelat, cAbsenDi, cCabang, cMenit,
-              cRusak, cTanpaPulang };
+enum DayCol {
+    cNip,
+    cNama,
+    cTgl,
+    cTerdaftar,
+    cHadir,
+    cJam,
+    cJamIn,
+    cJamOut,
+    cKet,
+    cTelat,
+    cAbsenDi,
+    cCabang,
+    cMenit,
+    cRusak,
+    cTanpaPulang
+};
 
 DayRow dayRowOf(const QSqlQuery& q)
 {
@@ -145,10 +162,11 @@ DayRecap readDay(const QDate& day, const QDate& today)
 
     QSqlQuery totals = runQuery(
         cnUSER,
-        with + QStringLiteral("SELECT T.HADIR, T.TELAT, T.TANPAPULANG, T.RUSAK, M.TIDAKADA FROM "
-                              "(SELECT COUNT(*) AS HADIR, COALESCE(SUM(CASE WHEN MENIT > 0 THEN 1 ELSE 0 END), 0) AS TELAT, "
-                              "COALESCE(SUM(TANPAPULANG), 0) AS TANPAPULANG, COALESCE(SUM(RUSAK), 0) AS RUSAK FROM A) T "
-                              "CROSS JOIN (SELECT COUNT(*) AS TIDAKADA FROM K WHERE NIP NOT IN (SELECT NIP FROM A)) M"),
+        with + QStringLiteral(
+                   "SELECT T.HADIR, T.TELAT, T.TANPAPULANG, T.RUSAK, M.TIDAKADA FROM "
+                   "(SELECT COUNT(*) AS HADIR, COALESCE(SUM(CASE WHEN MENIT > 0 THEN 1 ELSE 0 END), 0) AS TELAT, "
+                   "COALESCE(SUM(TANPAPULANG), 0) AS TANPAPULANG, COALESCE(SUM(RUSAK), 0) AS RUSAK FROM A) T "
+                   "CROSS JOIN (SELECT COUNT(*) AS TIDAKADA FROM K WHERE NIP NOT IN (SELECT NIP FROM A)) M"),
         binds);
     if (totals.next()) {
         r.totals.present = totals.value(0).toInt();
@@ -157,7 +175,8 @@ DayRecap readDay(const QDate& day, const QDate& today)
         r.totals.badTelat = totals.value(3).toInt();
         r.totals.missing = totals.value(4).toInt();
     }
-    if (r.totals.badTelat > 0) r.bad = readBad(r.period);
+    if (r.totals.badTelat > 0)
+        r.bad = readBad(r.period);
     return r;
 }
 
@@ -200,7 +219,8 @@ MonthRecap readMonth(const QDate& day, const QDate& today)
         m.lateMinutes = rows.value(7).toInt();
         m.noClockOut = rows.value(8).toInt();
         m.badTelat = rows.value(9).toInt();
-        if (m.expected) m.absent = qMax(0, r.workingDays - m.presentWorking);
+        if (m.expected)
+            m.absent = qMax(0, r.workingDays - m.presentWorking);
         r.rows.append(m);
     }
 
@@ -216,7 +236,8 @@ MonthRecap readMonth(const QDate& day, const QDate& today)
         r.touchedDays += days.value(1).toInt();
         r.badTelat += days.value(3).toInt();
     }
-    if (r.badTelat > 0) r.bad = readBad(r.period);
+    if (r.badTelat > 0)
+        r.bad = readBad(r.period);
     return r;
 }
 
@@ -230,8 +251,9 @@ QList<DayRow> readEmployeeDays(const QString& nip, const Period& p)
                                    .arg(Dialect::dateText(e, QStringLiteral("TANGGAL")), kRowColumns),
                            periodBinds(p) << nip);
     QList<DayRow> out;
-    while (q.next()) out.append(dayRowOf(q));
+    while (q.next())
+        out.append(dayRowOf(q));
     return out;
 }
 
-}
+} // namespace Recap

@@ -18,34 +18,34 @@ struct BadTelat {
     QString nip;
     QString nama;
     QDate day;
-    QVariant telat;  // as stored; Null for NULL
+    QVariant telat; // as stored; Null for NULL
 };
 
 // One employee in the day view, or one day of an employee in the detail.
 struct DayRow {
     QString nip;
     QString nama;
-    QDate day;              // the row's date (detail); the chosen day otherwise
-    bool expected = false;  // an active employee of this branch
-    bool touched = false;   // has a row that day
+    QDate day;             // the row's date (detail); the chosen day otherwise
+    bool expected = false; // an active employee of this branch
+    bool touched = false;  // has a row that day
     QString jam, jamIn, jamOut, keterangan, telat, absenDi, cabang;
-    int lateMinutes = 0;    // 0 when on time or TELAT is bad
+    int lateMinutes = 0; // 0 when on time or TELAT is bad
     bool badTelat = false;
     bool noClockOut = false;
 };
 
 struct DayTotals {
-    int present = 0;     // rows of the day
-    int late = 0;        // of them with a lateness above 00:00
-    int noClockOut = 0;  // of them without JAM_OUT
-    int missing = 0;     // expected employees without a row
+    int present = 0;    // rows of the day
+    int late = 0;       // of them with a lateness above 00:00
+    int noClockOut = 0; // of them without JAM_OUT
+    int missing = 0;    // expected employees without a row
     int badTelat = 0;
 };
 
 struct DayRecap {
     Period period;
     QDate today;
-    QList<DayRow> rows;  // who touched first, then the expected without a row
+    QList<DayRow> rows; // who touched first, then the expected without a row
     DayTotals totals;
     QList<BadTelat> bad; // the first few of totals.badTelat
     bool isEmpty() const { return totals.present == 0; }
@@ -56,7 +56,7 @@ struct DayRecap {
 struct MonthRow {
     QString nip;
     QString nama;
-    QString cabang;         // the list's branch of an employee who is not expected here
+    QString cabang; // the list's branch of an employee who is not expected here
     bool expected = false;
     int present = 0;        // days with a row
     int presentWorking = 0; // of them working days
@@ -64,7 +64,7 @@ struct MonthRow {
     int lateMinutes = 0;
     int noClockOut = 0;
     int badTelat = 0;
-    int absent = -1;        // working days so far without a row; -1 when not expected
+    int absent = -1; // working days so far without a row; -1 when not expected
 };
 
 // Late arrivals of one day of the month.
@@ -76,12 +76,12 @@ struct DayLate {
 struct MonthRecap {
     Period period;
     QDate today;
-    int workingDays = 0;  // of the period, up to today
+    int workingDays = 0; // of the period, up to today
     QList<MonthRow> rows;
-    QList<DayLate> lateByDay;  // days that have rows, in order
+    QList<DayLate> lateByDay; // days that have rows, in order
     int badTelat = 0;
     QList<BadTelat> bad;
-    int touchedDays = 0;       // rows in the period
+    int touchedDays = 0; // rows in the period
     bool isEmpty() const { return touchedDays == 0; }
 };
 
@@ -95,4 +95,4 @@ MonthRecap readMonth(const QDate& day, const QDate& today);
 // The rows of one employee in the period, by date.
 QList<DayRow> readEmployeeDays(const QString& nip, const Period& p);
 
-}
+} // namespace Recap

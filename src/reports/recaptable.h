@@ -10,14 +10,14 @@
 namespace Recap {
 
 struct Table {
-    QString title;        // "REKAP ABSEN HARIAN", …
-    QString branch;       // "101 - CABANG JAKARTA TIMUR"
-    QString period;       // "Senin, 14-12-2026" or "Desember 2026"
-    QStringList summary;  // lines under the header: counts, notes, warnings
+    QString title;       // "REKAP ABSEN HARIAN", …
+    QString branch;      // "101 - CABANG JAKARTA TIMUR"
+    QString period;      // "Senin, 14-12-2026" or "Desember 2026"
+    QStringList summary; // lines under the header: counts, notes, warnings
     QStringList columns;
-    QList<int> widths;    // relative widths of the columns on paper
+    QList<int> widths; // relative widths of the columns on paper
     QList<QStringList> rows;
-    QList<bool> marked;   // rows set apart (absent), one per row
+    QList<bool> marked; // rows set apart (absent), one per row
     bool isEmpty() const { return rows.isEmpty(); }
 };
 
@@ -39,12 +39,12 @@ QString warningText(int count, const QList<BadTelat>& listed);
 
 // What the month's charts draw.
 struct ChartData {
-    QList<QPair<QDate, int>> lateByDay;             // each working day so far, and any other day with late arrivals
-    QList<QPair<QString, int>> minutesByEmployee;   // name and minutes, most late first
-    int employeesLate = 0;                          // employees with any lateness (the chart may show fewer)
+    QList<QPair<QDate, int>> lateByDay;           // each working day so far, and any other day with late arrivals
+    QList<QPair<QString, int>> minutesByEmployee; // name and minutes, most late first
+    int employeesLate = 0;                        // employees with any lateness (the chart may show fewer)
 };
 // How many employees the lateness chart shows.
 inline constexpr int kChartEmployees = 20;
 ChartData chartData(const MonthRecap& r);
 
-}
+} // namespace Recap

@@ -18,13 +18,15 @@ namespace FileDialog {
 
 QString getSaveFileName(QWidget* parent, const QString& caption, const QString& proposed, const QString& filter)
 {
-    if (scripted) return answer(Save, caption, proposed, filter);
+    if (scripted)
+        return answer(Save, caption, proposed, filter);
     return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
 }
 
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
 {
-    if (scripted) return answer(Open, caption, folder, filter);
+    if (scripted)
+        return answer(Open, caption, folder, filter);
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
 }
 
@@ -34,9 +36,18 @@ void setScripted(bool on)
     answers.clear();
     recorded.clear();
 }
-bool isScripted() { return scripted; }
-void queueAnswer(const QString& path) { answers.append(path); }
-QList<Asked> asked() { return recorded; }
+bool isScripted()
+{
+    return scripted;
+}
+void queueAnswer(const QString& path)
+{
+    answers.append(path);
+}
+QList<Asked> asked()
+{
+    return recorded;
+}
 QList<Asked> takeAsked()
 {
     QList<Asked> r = recorded;

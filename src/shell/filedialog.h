@@ -12,7 +12,7 @@ enum Kind { Save, Open };
 struct Asked {
     Kind kind;
     QString caption;
-    QString proposed;  // the folder or file offered
+    QString proposed; // the folder or file offered
     QString filter;
 };
 
@@ -29,4 +29,4 @@ void queueAnswer(const QString& path);
 QList<Asked> asked();
 // Takes and clears what was recorded.
 QList<Asked> takeAsked();
-}
+} // namespace FileDialog

@@ -68,10 +68,12 @@ void fill(int employees)
     TestEnv::exec(cnUSER, QStringLiteral("DELETE FROM ABSENKARYAWAN"));
     inTransaction(cnUSER, [&] {
         QSqlQuery e(cnUSER.db());
-        e.prepare(QStringLiteral("INSERT INTO DATAKARYAWAN (cabang, nip, namakaryawan, dept, aktif) VALUES ('101', ?, ?, 'MKT', '0')"));
+        e.prepare(QStringLiteral(
+            "INSERT INTO DATAKARYAWAN (cabang, nip, namakaryawan, dept, aktif) VALUES ('101', ?, ?, 'MKT', '0')"));
         QSqlQuery a(cnUSER.db());
-        a.prepare(QStringLiteral("INSERT INTO ABSENKARYAWAN (CABANG, NIP, NAMAKARYAWAN, TANGGAL, JAM, JAM_OUT, KETERANGAN, "
-                                 "TELAT, ABSENDI) VALUES ('101', ?, ?, ?, ?, ?, ?, ?, '101')"));
+        a.prepare(
+            QStringLiteral("INSERT INTO ABSENKARYAWAN (CABANG, NIP, NAMAKARYAWAN, TANGGAL, JAM, JAM_OUT, KETERANGAN, "
+                           "TELAT, ABSENDI) VALUES ('101', ?, ?, ?, ?, ?, ?, ?, '101')"));
         for (int i = 0; i < employees; ++i) {
             const QString nip = QStringLiteral("1%1").arg(i, 8, 10, QChar(u'0'));
             const QString name = QStringLiteral("KARYAWAN NOMOR %1 BAGIAN %2").arg(i).arg(i % 17);
@@ -80,7 +82,8 @@ void fill(int employees)
             e.exec();
             for (int d = 1; d <= 31; ++d) {
                 const int roll = (i * 31 + d) * 2654435761u % 100;
-                if (roll < 5) continue;
+                if (roll < 5)
+                    continue;
                 const bool late = roll >= 85;
                 const bool out = roll % 13 != 0;
                 a.addBindValue(nip);
@@ -144,12 +147,14 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         monthView.add(t);
         tabStatements = statementCount() - before;
-        if (w->monthTable().rows.size() != employees) out << "month view shows " << w->monthTable().rows.size() << " rows!\n";
+        if (w->monthTable().rows.size() != employees)
+            out << "month view shows " << w->monthTable().rows.size() << " rows!\n";
         delete w;
 
         const QString pdfFile = dir.filePath(QStringLiteral("bulan.pdf"));
         t.start();
-        pdfPages = Recap::writePdf(table, pdfFile, [&chart](QPainter& p, const QRectF& area) { RecapCharts::paint(p, area, chart); });
+        pdfPages = Recap::writePdf(table, pdfFile,
+                                   [&chart](QPainter& p, const QRectF& area) { RecapCharts::paint(p, area, chart); });
         pdf.add(t);
         pdfBytes = QFileInfo(pdfFile).size();
         const QString csvFile = dir.filePath(QStringLiteral("bulan.csv"));
@@ -161,8 +166,10 @@ int main(int argc, char** argv)
         out.flush();
     }
     out << "month queries + table + chart data: " << query.text() << ", statements " << monthStatements << "\n";
-    out << "day view open (window, server date, day queries): " << dayView.text() << ", statements " << dayStatements << "\n";
-    out << "month view open (tab: queries, grid, charts): " << monthView.text() << ", statements " << tabStatements << "\n";
+    out << "day view open (window, server date, day queries): " << dayView.text() << ", statements " << dayStatements
+        << "\n";
+    out << "month view open (tab: queries, grid, charts): " << monthView.text() << ", statements " << tabStatements
+        << "\n";
     out << "PDF export of the month: " << pdf.text() << ", " << pdfPages << " pages, " << pdfBytes / 1024 << " KiB\n";
     out << "CSV export of the month: " << csv.text() << ", " << csvBytes / 1024 << " KiB\n";
     return 0;

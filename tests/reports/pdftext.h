@@ -16,7 +16,8 @@ inline QString run(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromLocal8Bit(p.readAllStandardError()));
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromLocal8Bit(p.readAllStandardError()));
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -24,7 +25,7 @@ inline QString run(const QString& program, const QStringList& args)
 inline QString page(const QString& file, int n)
 {
     return run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(n), QStringLiteral("-l"),
-                                              QString::number(n), QStringLiteral("-layout"), file, QStringLiteral("-")});
+                                             QString::number(n), QStringLiteral("-layout"), file, QStringLiteral("-")});
 }
 
 inline int pages(const QString& file)
@@ -53,4 +54,4 @@ inline QList<Word> words(const QString& file, double* pageWidth = nullptr)
     return out;
 }
 
-}
+} // namespace PdfText

@@ -24,10 +24,12 @@ inline void employee(const QString& list, const QString& nip, const QString& nam
                      const QString& aktif = QStringLiteral("0"))
 {
     if (list == QStringLiteral("DATAKARYAWAN"))
-        TestEnv::exec(cnUSER, "INSERT INTO DATAKARYAWAN (cabang, nip, namakaryawan, dept, aktif) VALUES (?, ?, ?, 'MKT', ?)",
+        TestEnv::exec(cnUSER,
+                      "INSERT INTO DATAKARYAWAN (cabang, nip, namakaryawan, dept, aktif) VALUES (?, ?, ?, 'MKT', ?)",
                       {branch, nip, name, aktif});
     else
-        TestEnv::exec(cnUSER, "INSERT INTO DATAKARYAWAN2 (NIP, NAMAKARYAWAN, DEPT, CABANG, aktif) VALUES (?, ?, 'MKT', ?, ?)",
+        TestEnv::exec(cnUSER,
+                      "INSERT INTO DATAKARYAWAN2 (NIP, NAMAKARYAWAN, DEPT, CABANG, aktif) VALUES (?, ?, 'MKT', ?, ?)",
                       {nip, name, branch, aktif});
 }
 
@@ -36,10 +38,11 @@ inline void row(const QString& nip, const QString& name, int day, const QVariant
                 const QString& ket, const QVariant& telat, const QString& cabang = QStringLiteral("101"),
                 const QString& absendi = QStringLiteral("101"), int month = 12)
 {
-    TestEnv::exec(cnUSER,
-                  "INSERT INTO ABSENKARYAWAN (CABANG, NIP, NAMAKARYAWAN, TANGGAL, JAM, JAM_OUT, KETERANGAN, TELAT, ABSENDI) "
-                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                  {cabang, nip, name, QDate(2026, month, day).toString(Qt::ISODate), jam, jamOut, ket, telat, absendi});
+    TestEnv::exec(
+        cnUSER,
+        "INSERT INTO ABSENKARYAWAN (CABANG, NIP, NAMAKARYAWAN, TANGGAL, JAM, JAM_OUT, KETERANGAN, TELAT, ABSENDI) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {cabang, nip, name, QDate(2026, month, day).toString(Qt::ISODate), jam, jamOut, ket, telat, absendi});
 }
 
 // Replaces the demo's employees and attendance with the month above.
@@ -59,7 +62,7 @@ inline void fillRows()
     employee(L1, "1020001", "HADI", "102");
     const QVariant none;
     const QString io = QStringLiteral("IN/OUT");
-    row("1010001", "ANI", 30, "07:40:00", "17:00:00", io, "", "101", "101", 11);  // November: not this month
+    row("1010001", "ANI", 30, "07:40:00", "17:00:00", io, "", "101", "101", 11); // November: not this month
     row("1010001", "ANI", 1, "07:50:00", "17:00:00", io, "");
     row("1010001", "ANI", 2, "08:15:00", "17:05:00", io, "00:15");
     row("1010001", "ANI", 3, "09:30:00", none, "IN", "01:30");
@@ -87,4 +90,4 @@ inline void fill()
     inTransaction(cnUSER, [] { fillRows(); });
 }
 
-}
+} // namespace RecapFixture

@@ -1,3 +1,4 @@
+#include "app/program.h"
 #include "data/sql.h"
 #include "login/formlogin.h"
 #include "pdftext.h"
@@ -9,17 +10,16 @@
 #include "shell/installation.h"
 #include "shell/mdiutama.h"
 #include "shell/msgbox.h"
-#include "app/program.h"
 #include "shell/scramble.h"
 #include "support/testdb.h"
 
 #include <QAction>
 #include <QBarCategoryAxis>
+#include <QBarSeries>
 #include <QBarSet>
 #include <QChartView>
 #include <QDateEdit>
 #include <QHorizontalBarSeries>
-#include <QBarSeries>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -35,12 +35,13 @@
 namespace {
 const QString kToday = QStringLiteral("08-12-2026 07:55:10");
 const QString kYesterday = QStringLiteral("07-12-2026 07:50:00");
-constexpr int kNullLevel = -99;  // a TBLUSER row whose level is NULL
+constexpr int kNullLevel = -99; // a TBLUSER row whose level is NULL
 
 QStringList texts(const QList<MsgBox::Shown>& shown)
 {
     QStringList t;
-    for (const MsgBox::Shown& s : shown) t << s.text;
+    for (const MsgBox::Shown& s : shown)
+        t << s.text;
     return t;
 }
 
@@ -51,7 +52,8 @@ QList<QStringList> gridRows(QTableView* g)
     const QAbstractItemModel* m = g->model();
     for (int r = 0; r < m->rowCount(); ++r) {
         QStringList row;
-        for (int c = 0; c < m->columnCount(); ++c) row << m->index(r, c).data().toString();
+        for (int c = 0; c < m->columnCount(); ++c)
+            row << m->index(r, c).data().toString();
         rows << row;
     }
     return rows;
@@ -60,7 +62,8 @@ QList<QStringList> gridRows(QTableView* g)
 QList<qreal> values(const QBarSet* set)
 {
     QList<qreal> v;
-    for (int i = 0; i < set->count(); ++i) v << set->at(i);
+    for (int i = 0; i < set->count(); ++i)
+        v << set->at(i);
     return v;
 }
 } // namespace
@@ -77,7 +80,8 @@ private:
     formREKAPABSEN* openRecap()
     {
         auto* w = qobject_cast<formREKAPABSEN*>(main->showWindow(QStringLiteral("formREKAPABSEN")));
-        if (w) w->parentWidget()->resize(main->area()->viewport()->size());
+        if (w)
+            w->parentWidget()->resize(main->area()->viewport()->size());
         return w;
     }
     template <typename T>
@@ -85,7 +89,10 @@ private:
     {
         return w->findChild<T*>(QString::fromLatin1(name));
     }
-    static void click(QWidget* w, const char* button) { QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton); }
+    static void click(QWidget* w, const char* button)
+    {
+        QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton);
+    }
     QString shownModule() const
     {
         QMdiSubWindow* sub = main->area()->activeSubWindow();
@@ -127,19 +134,26 @@ private slots:
         const QString noRight = "Anda tidak punya hak akses untuk buka program REKAP ABSEN...!";
         const QString noFinger = "User Name : TESTER belum melakukan finger !!!";
         // Branch password "branch", attendance copy "copy", head office "office".
-        QTest::newRow("level 0") << 0 << -1 << "" << "branch" << open;
-        QTest::newRow("level 1") << 1 << -1 << "" << "branch" << open;
+        QTest::newRow("level 0") << 0 << -1 << ""
+                                 << "branch" << open;
+        QTest::newRow("level 1") << 1 << -1 << ""
+                                 << "branch" << open;
         QTest::newRow("level 2, today") << 2 << -1 << kToday << "copy" << open;
         QTest::newRow("level 2, yesterday") << 2 << -1 << kYesterday << "" << noFinger;
-        QTest::newRow("level 2, no attendance") << 2 << -1 << "" << "" << noFinger;
+        QTest::newRow("level 2, no attendance") << 2 << -1 << ""
+                                                << "" << noFinger;
         QTest::newRow("level 3, today") << 3 << -1 << kToday << "copy" << noRight;
-        QTest::newRow("level 3, no attendance") << 3 << -1 << "" << "" << noFinger;
+        QTest::newRow("level 3, no attendance") << 3 << -1 << ""
+                                                << "" << noFinger;
         QTest::newRow("level 4, today") << 4 << -1 << kToday << "copy" << noRight;
         QTest::newRow("level 5, today") << 5 << -1 << kToday << "copy" << noRight;
         QTest::newRow("level NULL, today") << kNullLevel << -1 << kToday << "copy" << noRight;
-        QTest::newRow("head office 0") << -1 << 0 << "" << "office" << open;
-        QTest::newRow("head office 2") << -1 << 2 << "" << "office" << open;
-        QTest::newRow("head office 3") << -1 << 3 << "" << "office" << noRight;
+        QTest::newRow("head office 0") << -1 << 0 << ""
+                                       << "office" << open;
+        QTest::newRow("head office 2") << -1 << 2 << ""
+                                       << "office" << open;
+        QTest::newRow("head office 3") << -1 << 3 << ""
+                                       << "office" << noRight;
     }
     void access()
     {
@@ -148,18 +162,21 @@ private slots:
         QFETCH(QString, stamp);
         QFETCH(QString, typed);
         QFETCH(QString, outcome);
-        for (const char* t : {"DELETE FROM TBLUSER", "DELETE FROM GENERATE"}) TestEnv::exec(cnAR, t);
+        for (const char* t : {"DELETE FROM TBLUSER", "DELETE FROM GENERATE"})
+            TestEnv::exec(cnAR, t);
         TestEnv::exec(cnUSER, "DELETE FROM TBLUSER2");
         const QString name = QStringLiteral("TESTER");
         if (level != -1)
-            TestEnv::exec(cnAR, "INSERT INTO TBLUSER (namauser, password, level, accAPPLCS, accBPKB) VALUES (?, ?, ?, 1, 1)",
+            TestEnv::exec(cnAR,
+                          "INSERT INTO TBLUSER (namauser, password, level, accAPPLCS, accBPKB) VALUES (?, ?, ?, 1, 1)",
                           {name, scrambleTEXT("branch", key()), level == kNullLevel ? QVariant() : QVariant(level)});
         if (hoLevel != -1)
             TestEnv::exec(cnUSER, "INSERT INTO TBLUSER2 (userid, password, ilevel) VALUES (?, ?, ?)",
                           {name, scrambleTEXT("office", key()), hoLevel});
         if (!stamp.isEmpty())
-            TestEnv::exec(cnAR, "INSERT INTO GENERATE (userid, password, mykey, nmkomputer, status, tgl_in) "
-                                "VALUES (?, ?, 'ab123CDEFG', ?, 'IN', '2026-12-01 07:00:00')",
+            TestEnv::exec(cnAR,
+                          "INSERT INTO GENERATE (userid, password, mykey, nmkomputer, status, tgl_in) "
+                          "VALUES (?, ?, 'ab123CDEFG', ?, 'IN', '2026-12-01 07:00:00')",
                           {name, scrambleTEXT("copy", key()), stamp});
 
         QAction* item = main->findChild<QAction*>("mnuMENU_5");
@@ -241,7 +258,8 @@ private slots:
         const QStringList names = qobject_cast<QBarCategoryAxis*>(people->axes(Qt::Vertical).value(0))->categories();
         QCOMPARE(names, (QStringList{"EKO", "FIFI", "ANI", "BUDI"}));
         for (int i = 0; i < names.size(); ++i) {
-            const auto row = std::find_if(rows.begin(), rows.end(), [&](const QStringList& r) { return r.at(1) == names.at(i); });
+            const auto row =
+                std::find_if(rows.begin(), rows.end(), [&](const QStringList& r) { return r.at(1) == names.at(i); });
             QVERIFY(row != rows.end());
             const QStringList hm = row->at(4).split(u':');
             QCOMPARE(minutes.at(i), qreal(hm.at(0).toInt() * 60 + hm.at(1).toInt()));
@@ -253,7 +271,8 @@ private slots:
         const QList<qreal> perDay = values(vseries->barSets().first());
         QCOMPARE(perDay, (QList<qreal>{1, 1, 2, 0, 0, 1, 1, 0}));
         int lateDays = 0;
-        for (const QStringList& r : rows) lateDays += r.at(3).toInt();
+        for (const QStringList& r : rows)
+            lateDays += r.at(3).toInt();
         QCOMPARE(std::accumulate(perDay.begin(), perDay.end(), qreal(0)), qreal(lateDays));
         QCOMPARE(qobject_cast<QBarCategoryAxis*>(days->axes(Qt::Horizontal).value(0))->categories(),
                  (QStringList{"01", "02", "03", "04", "05", "06", "07", "08"}));
@@ -297,7 +316,8 @@ private slots:
         QStringList lines = QString::fromUtf8(f.readAll().mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(lines.takeFirst(), QStringLiteral("NIP,NAMA,JAM,JAM_IN,JAM_OUT,KETERANGAN,TELAT,ABSENDI"));
         QStringList shown;
-        for (const QStringList& r : gridRows(child<QTableView>(w, "FLEX_HARI"))) shown << r.join(u',');
+        for (const QStringList& r : gridRows(child<QTableView>(w, "FLEX_HARI")))
+            shown << r.join(u',');
         QCOMPARE(lines, shown);
 
         // Cancelled: nothing written, nothing said.
@@ -323,7 +343,8 @@ private slots:
 
         // PDF of the month: every employee, and the charts on the last page.
         child<QTabWidget>(w, "tabREKAP")->setCurrentIndex(formREKAPABSEN::MonthView);
-        const QString pdf = qEnvironmentVariableIsSet("RECAP_KEEP_PDF") ? qEnvironmentVariable("RECAP_KEEP_PDF") : dir.filePath("bulanan.pdf");
+        const QString pdf = qEnvironmentVariableIsSet("RECAP_KEEP_PDF") ? qEnvironmentVariable("RECAP_KEEP_PDF")
+                                                                        : dir.filePath("bulanan.pdf");
         FileDialog::queueAnswer(pdf);
         click(w, "cmdPDF");
         QCOMPARE(FileDialog::takeAsked().first().proposed,
@@ -333,7 +354,8 @@ private slots:
         const QString first = PdfText::page(pdf, 1);
         QVERIFY(first.contains("CABANG : 101 - CABANG JAKARTA TIMUR"));
         QVERIFY(first.contains("PERIODE : Desember 2026"));
-        for (const char* name : {"ANI", "BUDI", "CICI", "DODI", "EKO", "FIFI"}) QVERIFY2(first.contains(name), name);
+        for (const char* name : {"ANI", "BUDI", "CICI", "DODI", "EKO", "FIFI"})
+            QVERIFY2(first.contains(name), name);
         QVERIFY(first.contains("Halaman 1 dari 2"));
         const QString last = PdfText::page(pdf, 2);
         QVERIFY2(last.contains("Karyawan terlambat per hari kerja"), qPrintable(last));

@@ -49,7 +49,8 @@ QList<QStringList> parseCsv(const QString& text)
             field += c;
         }
     }
-    if (!field.isEmpty() || !row.isEmpty()) rows << (row << field);
+    if (!field.isEmpty() || !row.isEmpty())
+        rows << (row << field);
     return rows;
 }
 
@@ -63,8 +64,14 @@ Table sample(int employees)
     t.columns = {"NIP", "NAMA", "HADIR", "HARI TELAT", "TOTAL TELAT", "TANPA JAM PULANG", "TIDAK HADIR", "KETERANGAN"};
     t.widths = {11, 30, 7, 8, 9, 10, 9, 12};
     for (int i = 1; i <= employees; ++i) {
-        t.rows << QStringList{QStringLiteral("10%1").arg(i, 5, 10, QChar(u'0')), QStringLiteral("KARYAWAN NOMOR %1").arg(i),
-                              "7", "1", "0:15", "0", "0", ""};
+        t.rows << QStringList{QStringLiteral("10%1").arg(i, 5, 10, QChar(u'0')),
+                              QStringLiteral("KARYAWAN NOMOR %1").arg(i),
+                              "7",
+                              "1",
+                              "0:15",
+                              "0",
+                              "0",
+                              ""};
         t.marked << (i % 5 == 0);
     }
     return t;
@@ -97,7 +104,8 @@ private slots:
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
-        QVERIFY(bytes.startsWith("\xEF\xBB\xBF" "NIP,NAMA,KETERANGAN\r\n1010001,\"RAHAYU, SITI\",IN/OUT\r\n"));
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"
+                                 "NIP,NAMA,KETERANGAN\r\n1010001,\"RAHAYU, SITI\",IN/OUT\r\n"));
         QList<QStringList> back = parseCsv(QString::fromUtf8(bytes.mid(3)));
         QCOMPARE(back.takeFirst(), t.columns);
         QCOMPARE(back, rows);
@@ -112,7 +120,8 @@ private slots:
         const QString folder = "folder tidak ada atau tidak boleh ditulis", full = "gagal menulis, disk mungkin penuh";
         for (const auto& [how, reason] : {std::pair{"folder missing", folder}, std::pair{"parent is a file", folder},
                                           std::pair{"disk full", full}}) {
-            QTest::newRow(qPrintable(QStringLiteral("%1, CSV").arg(how))) << QString::fromLatin1(how) << false << reason;
+            QTest::newRow(qPrintable(QStringLiteral("%1, CSV").arg(how)))
+                << QString::fromLatin1(how) << false << reason;
             QTest::newRow(qPrintable(QStringLiteral("%1, PDF").arg(how))) << QString::fromLatin1(how) << true << reason;
         }
     }
@@ -123,7 +132,8 @@ private slots:
         QFETCH(QString, reason);
         QTemporaryDir dir;
         QString target = dir.filePath(pdf ? "rekap.pdf" : "rekap.csv");
-        if (how == "folder missing") target = dir.filePath(pdf ? "TIDAKADA/rekap.pdf" : "TIDAKADA/rekap.csv");
+        if (how == "folder missing")
+            target = dir.filePath(pdf ? "TIDAKADA/rekap.pdf" : "TIDAKADA/rekap.csv");
         if (how == "parent is a file") {
             QFile block(dir.filePath("BERKAS"));
             QVERIFY(block.open(QIODevice::WriteOnly));
@@ -145,11 +155,14 @@ private slots:
                 setrlimit(RLIMIT_FSIZE, &small);
             }
 #else
-            if (how == "disk full") QSKIP("needs a file size limit");
+            if (how == "disk full")
+                QSKIP("needs a file size limit");
 #endif
             try {
-                if (pdf) writePdf(t, target);
-                else writeCsv(t, target);
+                if (pdf)
+                    writePdf(t, target);
+                else
+                    writeCsv(t, target);
             } catch (const AppError& e) {
                 message = e.description();
             }
@@ -158,7 +171,8 @@ private slots:
             std::signal(SIGXFSZ, oldHandler);
 #endif
         }
-        QVERIFY2(message.startsWith(QStringLiteral("File %1 gagal disimpan: %2").arg(QDir::toNativeSeparators(target), reason)),
+        QVERIFY2(message.startsWith(
+                     QStringLiteral("File %1 gagal disimpan: %2").arg(QDir::toNativeSeparators(target), reason)),
                  qPrintable(message));
         QVERIFY(!QFile::exists(target));
         QCOMPARE(entries(dir.path()), before);
@@ -175,8 +189,10 @@ private slots:
         QString all;
         for (int n = 1; n <= pages; ++n) {
             const QString text = PdfText::page(file, n);
-            for (const char* line : {"REKAP ABSEN BULANAN", "CABANG : 101 - CABANG JAKARTA TIMUR", "PERIODE : Desember 2026"})
-                QVERIFY2(text.contains(QLatin1String(line)), qPrintable(QStringLiteral("page %1: %2").arg(n).arg(line)));
+            for (const char* line :
+                 {"REKAP ABSEN BULANAN", "CABANG : 101 - CABANG JAKARTA TIMUR", "PERIODE : Desember 2026"})
+                QVERIFY2(text.contains(QLatin1String(line)),
+                         qPrintable(QStringLiteral("page %1: %2").arg(n).arg(line)));
             QVERIFY2(text.contains(QStringLiteral("Halaman %1 dari %2").arg(n).arg(pages)), qPrintable(text));
             // The column headers on every page of rows; the summary on the first only.
             QCOMPARE(text.contains(QLatin1String("KETERANGAN")), n < pages);
@@ -208,8 +224,10 @@ private slots:
         QString solidText;
         for (const PdfText::Word& w : words) {
             QVERIFY2(w.xMax <= width - 30, qPrintable(QStringLiteral("%1 ends at %2").arg(w.text).arg(w.xMax)));
-            if (spaced.split(u' ').contains(w.text)) spacedLines << int(w.yMin);
-            if (w.text.startsWith(u'W') && w.text.count(u'W') == w.text.size()) solidText += w.text;
+            if (spaced.split(u' ').contains(w.text))
+                spacedLines << int(w.yMin);
+            if (w.text.startsWith(u'W') && w.text.count(u'W') == w.text.size())
+                solidText += w.text;
         }
         QVERIFY2(spacedLines.size() >= 3, qPrintable(QString::number(spacedLines.size())));
         QCOMPARE(solidText, solid);

@@ -53,10 +53,9 @@ private slots:
         };
         QCOMPARE(t.rows, expected);
         QCOMPARE(t.marked, (QList<bool>{true, true, true, false, true, false}));
-        QCOMPARE(t.summary,
-                 (QStringList{"HARI KERJA : 7 (s.d. 08-12-2026)    KARYAWAN : 6    TOTAL TELAT : 10:50",
-                              "Peringatan: 2 nilai TELAT bukan \"HH:MM\", dihitung tidak telat: "
-                              "1010002 01-12-2026 NULL, 1010002 02-12-2026 \"8:5\"."}));
+        QCOMPARE(t.summary, (QStringList{"HARI KERJA : 7 (s.d. 08-12-2026)    KARYAWAN : 6    TOTAL TELAT : 10:50",
+                                         "Peringatan: 2 nilai TELAT bukan \"HH:MM\", dihitung tidak telat: "
+                                         "1010002 01-12-2026 NULL, 1010002 02-12-2026 \"8:5\"."}));
     }
 
     void pastMonthCountsEveryWorkingDay()
@@ -74,7 +73,8 @@ private slots:
         QTest::addColumn<QList<QStringList>>("rows");
         QTest::addColumn<QList<bool>>("marked");
         QTest::addColumn<QStringList>("summary");
-        QTest::newRow("thursday") << 3
+        QTest::newRow("thursday")
+            << 3
             << QList<QStringList>{{"1010001", "ANI", "09:30:00", "", "", "IN", "01:30", "101"},
                                   {"1010002", "BUDI", "07:59:00", "", "17:00:00", "IN/OUT", "", "101"},
                                   {"9000002", "FIFI", "08:10:00", "", "17:00:00", "IN/OUT", "00:10", "101"},
@@ -83,14 +83,16 @@ private slots:
             << QList<bool>{false, false, false, true, true}
             << QStringList{"HADIR : 3    TELAT : 2    TIDAK HADIR : 2    TANPA JAM PULANG : 1"};
         QTest::newRow("sunday") << 6
-            << QList<QStringList>{{"1010001", "ANI", "08:20:00", "", "14:30:00", "IN/OUT", "00:20", "101"},
-                                  {"1010002", "BUDI", "", "", "", "LIBUR", "", ""},
-                                  {"1010003", "CICI", "", "", "", "LIBUR", "", ""},
-                                  {"9000001", "EKO", "", "", "", "LIBUR", "", ""}}
-            << QList<bool>{false, true, true, true}
-            << QStringList{"HADIR : 1    TELAT : 1    TIDAK HADIR : 0    TANPA JAM PULANG : 0",
-                           "Hari Minggu: karyawan yang tidak absen tidak dihitung tidak hadir."};
-        QTest::newRow("NULL TELAT, touched at another branch") << 1
+                                << QList<QStringList>{{"1010001", "ANI", "08:20:00", "", "14:30:00", "IN/OUT", "00:20",
+                                                       "101"},
+                                                      {"1010002", "BUDI", "", "", "", "LIBUR", "", ""},
+                                                      {"1010003", "CICI", "", "", "", "LIBUR", "", ""},
+                                                      {"9000001", "EKO", "", "", "", "LIBUR", "", ""}}
+                                << QList<bool>{false, true, true, true}
+                                << QStringList{"HADIR : 1    TELAT : 1    TIDAK HADIR : 0    TANPA JAM PULANG : 0",
+                                               "Hari Minggu: karyawan yang tidak absen tidak dihitung tidak hadir."};
+        QTest::newRow("NULL TELAT, touched at another branch")
+            << 1
             << QList<QStringList>{{"1010001", "ANI", "07:50:00", "", "17:00:00", "IN/OUT", "", "101"},
                                   {"1010002", "BUDI", "08:40:00", "", "17:00:00", "IN/OUT", "", "101"},
                                   {"9000001", "EKO", "08:05:00", "", "17:00:00", "IN/OUT", "00:05", "102"},
@@ -98,7 +100,8 @@ private slots:
             << QList<bool>{false, false, false, true}
             << QStringList{"HADIR : 3    TELAT : 1    TIDAK HADIR : 1    TANPA JAM PULANG : 0",
                            "Peringatan: 1 nilai TELAT bukan \"HH:MM\", dihitung tidak telat: 1010002 01-12-2026 NULL."};
-        QTest::newRow("clock-out only") << 7
+        QTest::newRow("clock-out only")
+            << 7
             << QList<QStringList>{{"1010001", "ANI", "07:58:00", "", "17:00:00", "IN/OUT", "", "101"},
                                   {"1010002", "BUDI", "00:00:00", "", "16:30:00", "OUT", "08:30", "101"},
                                   {"1010003", "CICI", "", "", "", "TIDAK HADIR", "", ""},
@@ -190,7 +193,8 @@ private slots:
         insDATA(e);
         ServerClock::pin(RecapFixture::kClock);
         const DayRecap r = readDay(dec(8), dec(8));
-        const auto cici = std::find_if(r.rows.begin(), r.rows.end(), [](const DayRow& d) { return d.nip == "1010003"; });
+        const auto cici =
+            std::find_if(r.rows.begin(), r.rows.end(), [](const DayRow& d) { return d.nip == "1010003"; });
         QVERIFY(cici != r.rows.end() && cici->touched);
         QCOMPARE(cici->telat, telat);
         QCOMPARE(cici->lateMinutes, minutes);
@@ -211,21 +215,22 @@ private slots:
         QCOMPARE(r.bad.size(), kBadListed);
         const QString w = monthTable(r).summary.at(1);
         QVERIFY2(w.startsWith("Peringatan: 16 nilai TELAT bukan \"HH:MM\", dihitung tidak telat: "
-                              "1010001 01-12-2026 NULL, 1010002 01-12-2026 \"x\", 1010001 02-12-2026 NULL"), qPrintable(w));
+                              "1010001 01-12-2026 NULL, 1010002 01-12-2026 \"x\", 1010001 02-12-2026 NULL"),
+                 qPrintable(w));
         QVERIFY2(w.endsWith(" dan 6 lainnya."), qPrintable(w));
     }
 
     void employeeDays_data()
     {
         QTest::addColumn<QString>("nip");
-        QTest::addColumn<QStringList>("keterangan");  // one per day, 1 to 8 December
+        QTest::addColumn<QStringList>("keterangan"); // one per day, 1 to 8 December
         QTest::addColumn<QList<bool>>("marked");
         QTest::newRow("never came") << "1010003"
-            << QStringList{"TIDAK HADIR", "TIDAK HADIR", "TIDAK HADIR", "TIDAK HADIR", "TIDAK HADIR", "LIBUR",
-                           "TIDAK HADIR", "TIDAK HADIR"}
-            << QList<bool>{true, true, true, true, true, false, true, true};
-        QTest::newRow("came on a Sunday") << "1010001"
-            << QStringList{"IN/OUT", "IN/OUT", "IN", "TIDAK HADIR", "IN/OUT", "IN/OUT", "IN/OUT", "IN/OUT"}
+                                    << QStringList{"TIDAK HADIR", "TIDAK HADIR", "TIDAK HADIR", "TIDAK HADIR",
+                                                   "TIDAK HADIR", "LIBUR",       "TIDAK HADIR", "TIDAK HADIR"}
+                                    << QList<bool>{true, true, true, true, true, false, true, true};
+        QTest::newRow("came on a Sunday")
+            << "1010001" << QStringList{"IN/OUT", "IN/OUT", "IN", "TIDAK HADIR", "IN/OUT", "IN/OUT", "IN/OUT", "IN/OUT"}
             << QList<bool>{false, false, false, true, false, false, false, false};
     }
     void employeeDays()
@@ -237,7 +242,8 @@ private slots:
         const Table t = employeeTable(nip, "X", p, dec(8), readEmployeeDays(nip, p));
         QCOMPARE(t.rows.size(), 8);
         QStringList got;
-        for (const QStringList& r : t.rows) got << r.at(5);
+        for (const QStringList& r : t.rows)
+            got << r.at(5);
         QCOMPARE(got, keterangan);
         QCOMPARE(t.marked, marked);
         QCOMPARE(t.rows.at(5).mid(0, 2), (QStringList{"06-12-2026", "Minggu"}));
@@ -291,14 +297,15 @@ private slots:
             visitors += m.expected ? 0 : 1;
             alwaysAway += m.expected && m.present == 0 ? 1 : 0;
         }
-        QVERIFY2(late > 0 && absent > 0 && noOut > 0, qPrintable(QStringLiteral("%1 %2 %3").arg(late).arg(absent).arg(noOut)));
-        QVERIFY(visitors > 0);       // employees of other branches who touched here
+        QVERIFY2(late > 0 && absent > 0 && noOut > 0,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(late).arg(absent).arg(noOut)));
+        QVERIFY(visitors > 0); // employees of other branches who touched here
         // Never there last month: the employee without fingers, and the one whose
         // temporary number was issued only this month.
         QCOMPARE(alwaysAway, 2);
         QVERIFY(!now.isEmpty());
         QVERIFY(!readDay(dec(7), dec(8)).isEmpty());
-        QVERIFY(readDay(dec(8), dec(8)).isEmpty());  // today is left to the station
+        QVERIFY(readDay(dec(8), dec(8)).isEmpty()); // today is left to the station
         applyInstallation(env->installFile());
         env->openBranch();
     }
