@@ -5,6 +5,7 @@
 #include "devices/backends.h"
 #include "devices/simulatedreader.h"
 #include "login/formlogin.h"
+#include "reports/formrekapabsen.h"
 #include "shell/installation.h"
 #include "shell/mdiutama.h"
 
@@ -39,4 +40,5 @@ void registerWindows()
         return station;
     });
     mdiUTAMA::registerWindow(QStringLiteral("formLOGIN"), [] { return new formLOGIN; });
+    mdiUTAMA::registerWindow(QStringLiteral("formREKAPABSEN"), [] { return new formREKAPABSEN; });
 }
