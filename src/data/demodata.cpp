@@ -181,6 +181,7 @@ void fillDemo(const QString& dir, const QString& scrambleKey)
     fillAr(dir, kArDatabase, kBranch, QStringLiteral("01"), scrambleKey);
     fillAr(dir, kOtherBranch + QStringLiteral("_AR"), kOtherBranch, QStringLiteral("02"), scrambleKey);
     fillDemoCodes(dir);
+    fillDemoContracts(dir);
     Db hr(dir, QStringLiteral("HRD"));
     for (const auto& [nip, name, dept] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
              {"1010001", "BUDI SANTOSO", "FIN"}, {"1010002", "SITI RAHAYU", "FIN"}, {"1010003", "AGUS PRATAMA", "MKT"},
