@@ -5,7 +5,7 @@
 #include "data/sql.h"
 
 #include <QBuffer>
-#include <QDir>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 
@@ -13,8 +13,7 @@ namespace {
 
 // A picture as a workstation would have stored it: a caption on a colour,
 // written as JPEG (a capture) or as BMP (an older upload).
-QByteArray picture(const QString& caption, const QColor& colour, const QSize& size = QSize(352, 288),
-                   const char* format = "JPG")
+QByteArray drawPicture(const QString& caption, const QColor& colour, const QSize& size, const char* format)
 {
     QImage img(size, QImage::Format_RGB32);
     img.fill(colour);
@@ -33,6 +32,21 @@ QByteArray picture(const QString& caption, const QColor& colour, const QSize& si
     buf.open(QIODevice::WriteOnly);
     img.save(&buf, format, 90);
     return bytes;
+}
+
+// Drawn once a process: tests fill a fresh demo branch many times over.
+QByteArray picture(const QString& caption, const QColor& colour, const QSize& size = QSize(352, 288),
+                   const char* format = "JPG")
+{
+    static QHash<QString, QByteArray> drawn;
+    const QString key = QStringLiteral("%1|%2|%3x%4|%5")
+                            .arg(caption, colour.name())
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(QString::fromLatin1(format));
+    auto it = drawn.find(key);
+    if (it == drawn.end()) it = drawn.insert(key, drawPicture(caption, colour, size, format));
+    return *it;
 }
 
 enum Schedule { Paid, TglbyNull, TglbyBlank, ByrrpZero, NoSchedule };
@@ -72,12 +86,8 @@ const Demo kContracts[] = {
 
 namespace DemoDb {
 
-void fillDemoContracts(const QString& dir)
+void fillDemoContracts(const Connection& cn, const QString& branch)
 {
-    Connection cn(QStringLiteral("demo-contracts"));
-    cn.open(Engine::Sqlite, kArDatabase, QDir(dir).filePath(kArDatabase + QStringLiteral(".sqlite")));
-    beginTransaction(cn);
-    const QString branch = QStringLiteral("01");  // X_NOCABANG of the demo branch
     const QDate today = ServerClock::now().date();
     const QString stamp = ServerClock::now().addDays(-3).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     int hue = 0;
@@ -126,8 +136,6 @@ void fillDemoContracts(const QString& dir)
                        collected ? QVariant(stamp) : QVariant(), collected ? QVariant(QStringLiteral("SITI")) : QVariant()});
         }
     }
-    commitTransaction(cn);
-    cn.close();
 }
 
 } // namespace DemoDb

@@ -167,6 +167,7 @@ void fillAr(const QString& dir, const QString& database, const QString& branch, 
               {p + "0000001", picture(QStringLiteral("DOKUMEN"), QColor(110, 110, 110))});
     db.insert(QStringLiteral("BPKBKELUAR"), {"NOPK", "otorisasi"}, {p + "0000001", 1});
     db.insert(QStringLiteral("BPKBKELUAR"), {"NOPK", "otorisasi"}, {p + "0000004", 0});
+    if (branch == DemoDb::kBranch) DemoDb::fillDemoContracts(db.cn, number);
 }
 
 } // namespace
@@ -181,7 +182,6 @@ void fillDemo(const QString& dir, const QString& scrambleKey)
     fillAr(dir, kArDatabase, kBranch, QStringLiteral("01"), scrambleKey);
     fillAr(dir, kOtherBranch + QStringLiteral("_AR"), kOtherBranch, QStringLiteral("02"), scrambleKey);
     fillDemoCodes(dir);
-    fillDemoContracts(dir);
     Db hr(dir, QStringLiteral("HRD"));
     for (const auto& [nip, name, dept] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
              {"1010001", "BUDI SANTOSO", "FIN"}, {"1010002", "SITI RAHAYU", "FIN"}, {"1010003", "AGUS PRATAMA", "MKT"},

@@ -93,6 +93,11 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), box("txtNOPK"));
         QCOMPARE(w->sFOLDER(), QDir(env->documentRoot()).filePath("101") + "/");
         QVERIFY(QDir(w->sFOLDER()).exists());
+        // A folder gone meanwhile comes back when the window is active again.
+        QVERIFY(QDir(w->sFOLDER()).removeRecursively());
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(w.get(), &activate);
+        QVERIFY(QDir(w->sFOLDER()).exists());
     }
 
     // Leaving the number box: completion, then found or refused.
