@@ -5,7 +5,7 @@
 #include "data/recordset.h"
 #include "data/sql.h"
 #include "data/utility.h"
-#include "devices/imagefiles.h"
+#include "devices/picturefiles.h"
 #include "documents/contractnumber.h"
 #include "shell/globals.h"
 

@@ -3,7 +3,7 @@
 #include "data/apperror.h"
 #include "data/recordset.h"
 #include "data/sql.h"
-#include "devices/imagefiles.h"
+#include "devices/picturefiles.h"
 #include "documents/contractnumber.h"
 #include "shell/globals.h"
 

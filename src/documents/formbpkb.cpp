@@ -205,7 +205,14 @@ QString formBPKB::sFOLDER() const
 
 void formBPKB::Form_Activate()
 {
-    m_capture->sFOLDER = documentFOLDER();
+    // A branch code that cannot name a folder leaves none: the next picture
+    // step then fails with the description.
+    try {
+        m_capture->sFOLDER = documentFOLDER();
+    } catch (const AppError&) {
+        m_capture->sFOLDER.clear();
+        return;
+    }
     if (!QDir(m_capture->sFOLDER).exists()) CreateNewDirectory(m_capture->sFOLDER);
 }
 
@@ -257,7 +264,7 @@ bool formBPKB::eventFilter(QObject* obj, QEvent* ev)
 
 QString formBPKB::photoFile(const QString& nopk, const QString& suffix) const
 {
-    return m_capture->sFOLDER + nopk + suffix + QStringLiteral(".jpg");
+    return pictureFilePath(m_capture->sFOLDER, nopk + suffix + QStringLiteral(".jpg"));
 }
 
 void formBPKB::commBUTTONOFF()
@@ -309,7 +316,7 @@ std::optional<QDate> formBPKB::lunas() const
 
 void formBPKB::refuse(const QString& text)
 {
-    MsgBox::show(text, kTamvira, MsgBox::Information, MsgBox::OkOnly, MsgBox::None, this);
+    MsgBox::show(this, text, kTamvira, MsgBox::Information);
     CLEAR_TEXT();
     txtNOPK->clear();
     txtNOPK->setFocus(Qt::OtherFocusReason);
@@ -368,7 +375,7 @@ void formBPKB::validateNOPK()
             break;
         }
     } catch (const AppError& e) {
-        MsgBox::show(e.description(), QStringLiteral("Error"), MsgBox::Critical, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, e.description(), QStringLiteral("Error"), MsgBox::Critical);
         backToEmpty();
     }
 }
@@ -397,7 +404,7 @@ void formBPKB::poskoEnter()
     try {
         txtPOSKO->setText(validCABANGALPHA(txtPOSKO->text()));
     } catch (const AppError& e) {
-        MsgBox::show(e.description(), QStringLiteral("Error"), MsgBox::Critical, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, e.description(), QStringLiteral("Error"), MsgBox::Critical);
         return;
     }
     sendTAB(txtPOSKO);
@@ -411,38 +418,40 @@ void formBPKB::poskoLeft()
                               .toString());
     } catch (const AppError& e) {
         lblPOSKO->clear();
-        MsgBox::show(e.description(), QStringLiteral("Error"), MsgBox::Critical, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, e.description(), QStringLiteral("Error"), MsgBox::Critical);
     }
 }
 
 void formBPKB::showFailure(const QString& description)
 {
-    MsgBox::show(QStringLiteral("Proses Penyimpanan Data BPKB Gagal !\n") + description, QStringLiteral("Error"),
-                 MsgBox::Critical, MsgBox::OkOnly, MsgBox::None, this);
+    MsgBox::show(this, QStringLiteral("Proses Penyimpanan Data BPKB Gagal !\n") + description, QStringLiteral("Error"), MsgBox::Critical);
 }
 
 void formBPKB::cmdSIMPAN_Click()
 {
     if (txtPOSKO->text().trimmed().isEmpty()) {
-        MsgBox::show(QStringLiteral("Kode Posko tidak boleh posko....!"), kTamvira, MsgBox::Information,
-                     MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, QStringLiteral("Kode Posko tidak boleh posko....!"), kTamvira, MsgBox::Information);
         txtPOSKO->setFocus();
         return;
     }
     if (!hasPicture(Image[0]) || !hasPicture(Image[1]) || !hasPicture(Image[2])) {
-        MsgBox::show(QStringLiteral("Pengambilan Gambar Wajah/KTP/ Tanda Tangan Konsumen belum dilakukan."), {},
-                     MsgBox::Information, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, QStringLiteral("Pengambilan Gambar Wajah/KTP/ Tanda Tangan Konsumen belum dilakukan."), {}, MsgBox::Information);
         return;
     }
     const QString n = txtNOPK->text();
     // The pictures come from their files, never from the screen; a file
     // refused has shown its own message and stops the save.
     std::array<QByteArray, 4> bytes;
-    for (int k = 0; k < 4; ++k) {
-        if (k == 3 && !hasPicture(Image[3])) break;
-        const std::optional<QByteArray> b = getFILESTREAM(photoFile(n, BpkbRelease::kSuffix[k]));
-        if (!b) return;
-        bytes[k] = *b;
+    try {
+        for (int k = 0; k < 4; ++k) {
+            if (k == 3 && !hasPicture(Image[3])) break;
+            const std::optional<QByteArray> b = getFILESTREAM(photoFile(n, BpkbRelease::kSuffix[k]), this);
+            if (!b) return;
+            bytes[k] = *b;
+        }
+    } catch (const AppError& e) {
+        showFailure(e.description());
+        return;
     }
     BpkbRelease::Request r;
     r.nopk = n;
@@ -460,8 +469,7 @@ void formBPKB::cmdSIMPAN_Click()
         showFailure(e.description());
         return;
     }
-    MsgBox::show(QStringLiteral("DATA TELAH DISIMPAN"), kTamvira, MsgBox::Information, MsgBox::OkOnly, MsgBox::None,
-                 this);
+    MsgBox::show(this, QStringLiteral("DATA TELAH DISIMPAN"), kTamvira, MsgBox::Information);
     txtNOPK->clear();
     cmdCLEAR_Click();
 }
@@ -469,14 +477,13 @@ void formBPKB::cmdSIMPAN_Click()
 void formBPKB::cmdSAVEDATA_Click()
 {
     if (!hasPicture(Image[4])) {
-        MsgBox::show(QStringLiteral("Pengambilan Wajah yg datang untuk ambil Bpkb belum dilakukan."), {},
-                     MsgBox::Information, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, QStringLiteral("Pengambilan Wajah yg datang untuk ambil Bpkb belum dilakukan."), {}, MsgBox::Information);
         return;
     }
     const QString n = txtNOPK->text();
-    const std::optional<QByteArray> b = getFILESTREAM(photoFile(n, BpkbRelease::kSuffix[4]));
-    if (!b) return;
     try {
+        const std::optional<QByteArray> b = getFILESTREAM(photoFile(n, BpkbRelease::kSuffix[4]), this);
+        if (!b) return;
         BpkbRelease::saveCollection(n, *b, gUSERID);
     } catch (const AppError& e) {
         showFailure(e.description());
@@ -504,13 +511,14 @@ void formBPKB::showPicture(int index)
     const QString n = txtNOPK->text();
     // The file is what was last stored or captured for this picture, even
     // while live frames are on the screen.
-    const std::optional<QByteArray> bytes = getFILESTREAM(photoFile(n, kFileSuffix[index]));
-    if (!bytes) return;
+    std::optional<QByteArray> bytes;
     QString nama;
     try {
+        bytes = getFILESTREAM(photoFile(n, kFileSuffix[index]), this);
+        if (!bytes) return;
         nama = getVALUE(cnAR, QStringLiteral("VIEW_AR"), QStringLiteral("nopk = ?"), {n}, QStringLiteral("nama")).toString();
     } catch (const AppError& e) {
-        MsgBox::show(e.description(), QStringLiteral("Error"), MsgBox::Critical, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, e.description(), QStringLiteral("Error"), MsgBox::Critical);
         return;
     }
     showIMAGEREPORT(n, nama, *bytes);

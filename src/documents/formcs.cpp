@@ -140,7 +140,14 @@ QString formCS::sFOLDER() const
 
 void formCS::Form_Activate()
 {
-    m_capture->sFOLDER = documentFOLDER();
+    // A branch code that cannot name a folder leaves none: the next picture
+    // step then fails with the description.
+    try {
+        m_capture->sFOLDER = documentFOLDER();
+    } catch (const AppError&) {
+        m_capture->sFOLDER.clear();
+        return;
+    }
     if (!QDir(m_capture->sFOLDER).exists()) CreateNewDirectory(m_capture->sFOLDER);
 }
 
@@ -172,7 +179,7 @@ void formCS::closeEvent(QCloseEvent* e)
 
 QString formCS::photoFile(const QString& nopk) const
 {
-    return m_capture->sFOLDER + nopk + ConsumerPhoto::kSuffix + QStringLiteral(".jpg");
+    return pictureFilePath(m_capture->sFOLDER, nopk + ConsumerPhoto::kSuffix + QStringLiteral(".jpg"));
 }
 
 void formCS::commBUTTONOFF()
@@ -203,7 +210,7 @@ void formCS::CLEAR_TEXT()
 
 void formCS::refuse(const QString& text, const QString& caption, int icon)
 {
-    MsgBox::show(text, caption, MsgBox::Icon(icon), MsgBox::OkOnly, MsgBox::None, this);
+    MsgBox::show(this, text, caption, MsgBox::Icon(icon));
     txtNOPK->clear();
     txtNOPK->setFocus(Qt::OtherFocusReason);
 }
@@ -239,23 +246,18 @@ void formCS::cmdSAVE_Click()
 {
     const QString n = txtNOPK->text();
     if (hasPicture(Image1)) {
-        const QString file = photoFile(n);
         const QString failed = QStringLiteral("Proses Penyimpanan Gambar Konsumen Gagal !\n");
-        const std::optional<QByteArray> bytes = getFILESTREAM(file);
-        if (!bytes) {
-            MsgBox::show(failed + QDir::toNativeSeparators(file), QStringLiteral("Error"), MsgBox::Critical,
-                         MsgBox::OkOnly, MsgBox::None, this);
-            return;
-        }
         try {
+            const QString file = photoFile(n);
+            const std::optional<QByteArray> bytes = getFILESTREAM(file, this);
+            // After the file's own message, the save's: it names the file.
+            if (!bytes) throw AppError(QDir::toNativeSeparators(file));
             ConsumerPhoto::saveFace(n, *bytes);
         } catch (const AppError& e) {
-            MsgBox::show(failed + e.description(), QStringLiteral("Error"), MsgBox::Critical, MsgBox::OkOnly,
-                         MsgBox::None, this);
+            MsgBox::show(this, failed + e.description(), QStringLiteral("Error"), MsgBox::Critical);
             return;
         }
-        MsgBox::show(QStringLiteral("GAMBAR KONSUMEN BERHASIL DISIMPAN"), QStringLiteral("TAMVIRA"),
-                     MsgBox::Information, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, QStringLiteral("GAMBAR KONSUMEN BERHASIL DISIMPAN"), QStringLiteral("TAMVIRA"), MsgBox::Information);
     }
     m_capture->stopWORK();
     CLEAR_TEXT();

@@ -97,7 +97,7 @@ void ImagePreview::cmdPDF_Click()
                                                       QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty()) return;
     if (!ImagePage::writePdf(path, m_nopk, m_nama, m_picture))
-        MsgBox::show(QDir::toNativeSeparators(path), {}, MsgBox::Critical, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, QDir::toNativeSeparators(path), {}, MsgBox::Critical);
 }
 
 ImagePreview* showIMAGEREPORT(const QString& nopk, const QString& nama, const QByteArray& picture)

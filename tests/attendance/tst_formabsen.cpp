@@ -5,7 +5,7 @@
 #include "shell/globals.h"
 #include "shell/mdiutama.h"
 #include "shell/msgbox.h"
-#include "shell/program.h"
+#include "app/program.h"
 #include "support/testdb.h"
 
 #include <QAction>
@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QComboBox>
 #include <QtTest>
 #include <memory>
 
@@ -115,8 +116,8 @@ void tst_formabsen::opening()
     QVERIFY(s.w->isReady());
     QVERIFY(QFileInfo(s.w->pictureFolder()).isDir());
     QVERIFY(MsgBox::takeShown().isEmpty());
-    // The demo panel plays the finger.
-    QVERIFY(s.w->findChild<QWidget*>(QStringLiteral("ReaderPanel")));
+    // The station alone knows no demo panel; the program attaches it.
+    QVERIFY(!s.w->findChild<QWidget*>(QStringLiteral("ReaderPanel")));
 }
 
 void tst_formabsen::openedFromMenu()
@@ -131,6 +132,10 @@ void tst_formabsen::openedFromMenu()
     auto* w = main.findChild<formABSEN*>(QStringLiteral("formABSEN"));
     QVERIFY(w);
     QVERIFY(w->isReady());
+    // The demo's simulated reader comes with its panel, offering the enrolled fingers.
+    auto* panel = w->findChild<QWidget*>(QStringLiteral("ReaderPanel"));
+    QVERIFY(panel);
+    QVERIFY(panel->findChild<QComboBox*>(QStringLiteral("cboIDENTITY"))->count() > 0);
     absen->trigger();  // one instance, brought to the front
     QCOMPARE(main.findChildren<formABSEN*>().size(), 1);
 }
@@ -395,7 +400,8 @@ void tst_formabsen::clockWithoutQueries()
     // Pin the server on: the station advances its own reading.
     ServerClock::pin(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
     QTRY_COMPARE_WITH_TIMEOUT(s.text("lblJAM"), QStringLiteral("08:00:00"), 3000);
-    QTest::qWait(600);
+    auto* timer3 = s.w->findChild<QTimer*>(QStringLiteral("Timer3"));
+    for (int i = 0; i < 10; ++i) QMetaObject::invokeMethod(timer3, "timeout");
     QCOMPARE(statementCount(), before);
     // A touch reads the server again.
     QVERIFY(s.touch(QStringLiteral("1010003:1")));
@@ -405,23 +411,36 @@ void tst_formabsen::clockWithoutQueries()
 void tst_formabsen::displayClearing()
 {
     Station s;
+    // The display timers are driven tick by tick (500 ms each in use).
+    auto* timer1 = s.w->findChild<QTimer*>(QStringLiteral("Timer1"));
+    auto* timer2 = s.w->findChild<QTimer*>(QStringLiteral("Timer2"));
+    QCOMPARE(timer1->interval(), 500);
+    QCOMPARE(timer2->interval(), 500);
+    timer1->stop();
+    timer2->stop();
+    auto tick = [](QTimer* t, int n) {
+        for (int i = 0; i < n; ++i) QMetaObject::invokeMethod(t, "timeout");
+    };
     QVERIFY(s.touch(QStringLiteral("1010001:1")));
-    QTest::qWait(2000);
+    tick(timer1, 4);
+    // A second touch gets its own full time on screen: 7 ticks, 3.5 s.
     QVERIFY(s.touch(QStringLiteral("1010003:1")));
-    QElapsedTimer since;
-    since.start();
+    tick(timer1, formABSEN::kShowTicks - 1);
     QVERIFY(!s.text("lblUSER").isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(s.text("lblUSER").isEmpty(), 5000);
-    const qint64 shown = since.elapsed();
-    QVERIFY2(shown >= 2900 && shown <= 4000, qPrintable(QString::number(shown)));
+    QVERIFY(!s.label("Picture1")->pixmap().isNull());
+    tick(timer1, 1);
+    QCOMPARE(s.text("lblUSER"), QString());
     QVERIFY(s.label("Image1")->pixmap().isNull());
     QVERIFY(s.label("Picture1")->pixmap().isNull());
 
+    // A refused finger: the failure line stays 3 ticks (1.5 s), then the prompt returns.
     QVERIFY(s.touch(QStringLiteral("5555555:1")));
-    since.restart();
-    QTRY_VERIFY_WITH_TIMEOUT(s.label("Label1")->isVisible(), 3000);
-    const qint64 failShown = since.elapsed();
-    QVERIFY2(failShown >= 900 && failShown <= 2000, qPrintable(QString::number(failShown)));
+    QCOMPARE(s.text("Label3"), QStringLiteral("FINGER GAGAL.. !!!"));
+    tick(timer2, formABSEN::kFailTicks - 1);
+    QVERIFY(s.label("Label1")->isHidden());
+    QCOMPARE(s.text("Label3"), QStringLiteral("FINGER GAGAL.. !!!"));
+    tick(timer2, 1);
+    QVERIFY(!s.label("Label1")->isHidden());
     QCOMPARE(s.text("Label3"), QString());
 }
 

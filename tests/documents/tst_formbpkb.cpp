@@ -5,11 +5,11 @@
 #include "documents/fakecamera.h"
 #include "documents/formbpkb.h"
 #include "documents/imagereport.h"
+#include "app/program.h"
 #include "login/formlogin.h"
 #include "shell/globals.h"
 #include "shell/mdiutama.h"
 #include "shell/msgbox.h"
-#include "shell/program.h"
 #include "support/testdb.h"
 
 #include <QAction>
