@@ -66,23 +66,23 @@ struct Demo {
 
 // One contract per path of the consumer-document windows (listed in the README).
 const Demo kContracts[] = {
-    {"0000011", "HADI SUSILO", "", Paid, FaceDatacs, NoRelease, NoRequest},          // new request
-    {"0000012", "RATNA SARI", "", Paid, FaceDokumen, NoRelease, Request4},           // saved request
-    {"0000014", "BAYU ANGGORO", "LELANG", Paid, FaceNone, NoRelease, NoRequest},     // remark set
-    {"0000015", "FITRI HANDAYANI", "", TglbyNull, FaceNone, NoRelease, NoRequest},   // unpaid: no date
-    {"0000016", "GUNAWAN SETIADI", "", TglbyBlank, FaceNone, NoRelease, NoRequest},  // unpaid: blank date
-    {"0000017", "IRMA SURYANI", "", ByrrpZero, FaceNone, NoRelease, NoRequest},      // unpaid: nothing paid
-    {"0000018", "JOKO SANTOSO", "", NoSchedule, FaceNone, NoRelease, NoRequest},     // no schedule
-    {"0000019", "KARTIKA DEWI", "", Paid, FaceDatacs, Waiting, Request4},            // waiting
-    {"0000020", "LUKMAN HAKIM", "", Paid, FaceNone, WaitingNull, Request4},          // waiting, otorisasi NULL
-    {"0000021", "MEGA PUSPITA", "", Paid, FaceDatacs, Authorised, Request4},         // collection
+    {"0000011", "HADI SUSILO", "", Paid, FaceDatacs, NoRelease, NoRequest},              // new request
+    {"0000012", "RATNA SARI", "", Paid, FaceDokumen, NoRelease, Request4},               // saved request
+    {"0000014", "BAYU ANGGORO", "LELANG", Paid, FaceNone, NoRelease, NoRequest},         // remark set
+    {"0000015", "FITRI HANDAYANI", "", TglbyNull, FaceNone, NoRelease, NoRequest},       // unpaid: no date
+    {"0000016", "GUNAWAN SETIADI", "", TglbyBlank, FaceNone, NoRelease, NoRequest},      // unpaid: blank date
+    {"0000017", "IRMA SURYANI", "", ByrrpZero, FaceNone, NoRelease, NoRequest},          // unpaid: nothing paid
+    {"0000018", "JOKO SANTOSO", "", NoSchedule, FaceNone, NoRelease, NoRequest},         // no schedule
+    {"0000019", "KARTIKA DEWI", "", Paid, FaceDatacs, Waiting, Request4},                // waiting
+    {"0000020", "LUKMAN HAKIM", "", Paid, FaceNone, WaitingNull, Request4},              // waiting, otorisasi NULL
+    {"0000021", "MEGA PUSPITA", "", Paid, FaceDatacs, Authorised, Request4},             // collection
     {"0000022", "NANANG KOSASIH", "", Paid, FaceDokumen, Authorised, RequestCollected},  // collected
-    {"0000023", "OKTAVIANI", "", Paid, FaceNone, Authorised, NoRequest},             // authorised, no request
-    {"0000024", "PURNOMO", "", Paid, FaceNone, NoRelease, NoRequest},                // no face anywhere
-    {"0000025", "RAHMAT HIDAYAT", "", Paid, NoDatacsRow, NoRelease, NoRequest},      // no DATACS row
+    {"0000023", "OKTAVIANI", "", Paid, FaceNone, Authorised, NoRequest},                 // authorised, no request
+    {"0000024", "PURNOMO", "", Paid, FaceNone, NoRelease, NoRequest},                    // no face anywhere
+    {"0000025", "RAHMAT HIDAYAT", "", Paid, NoDatacsRow, NoRelease, NoRequest},          // no DATACS row
 };
 
-} // namespace
+}  // namespace
 
 namespace DemoDb {
 
@@ -96,7 +96,8 @@ void fillDemoContracts(const Connection& cn, const QString& branch)
         const QString name = QString::fromLatin1(d.name);
         const QString ket = QString::fromLatin1(d.ket);
         const QColor colour = QColor::fromHsv((hue += 47) % 360, 150, 170);
-        insertRow(cn, QStringLiteral("KONTRAK"), {"nopk", "NAMA", "KET"}, {nopk, name, ket.isEmpty() ? QVariant() : ket});
+        insertRow(cn, QStringLiteral("KONTRAK"), {"nopk", "NAMA", "KET"},
+                  {nopk, name, ket.isEmpty() ? QVariant() : ket});
         const int n = 12;
         QDate paidOff;
         for (int ke = 1; ke <= n && d.schedule != NoSchedule; ++ke) {
@@ -128,14 +129,15 @@ void fillDemoContracts(const Connection& cn, const QString& branch)
                        "WAJAH2", "TANGGAL3", "USERID3"},
                       {nopk, name, paidOff.toString(Qt::ISODate), stamp, QStringLiteral("BUDI"),
                        hue % 2 ? QStringLiteral("A01") : QStringLiteral("A02"),
-                       picture(QStringLiteral("WAJAH ") + name, colour), picture(QStringLiteral("KTP ") + name, Qt::darkBlue),
+                       picture(QStringLiteral("WAJAH ") + name, colour),
+                       picture(QStringLiteral("KTP ") + name, Qt::darkBlue),
                        picture(QStringLiteral("TTD ") + name, Qt::darkGray),
                        // The letter stands upright, as a scanned page does.
                        picture(QStringLiteral("SK ") + name, Qt::darkGreen, QSize(288, 408)),
-                       collected ? QVariant(ambil) : QVariant(),
-                       collected ? QVariant(stamp) : QVariant(), collected ? QVariant(QStringLiteral("SITI")) : QVariant()});
+                       collected ? QVariant(ambil) : QVariant(), collected ? QVariant(stamp) : QVariant(),
+                       collected ? QVariant(QStringLiteral("SITI")) : QVariant()});
         }
     }
 }
 
-} // namespace DemoDb
+}  // namespace DemoDb

@@ -51,7 +51,7 @@ bool authorised(const QVariant& v)
 {
     return !v.isNull() && v.toBool();
 }
-} // namespace
+}  // namespace
 
 Contract checkContract(const QString& nopk)
 {
@@ -60,8 +60,8 @@ Contract checkContract(const QString& nopk)
     const Engine e = cnAR.engine();
 
     bool open = false;
-    const QVariant nama = first(QStringLiteral("SELECT NAMA FROM VIEW_AR WHERE nopk = ? AND (KET IS NULL OR LTRIM(KET) = '')"),
-                                {nopk}, &open);
+    const QVariant nama = first(
+        QStringLiteral("SELECT NAMA FROM VIEW_AR WHERE nopk = ? AND (KET IS NULL OR LTRIM(KET) = '')"), {nopk}, &open);
     if (!open) return c;
     c.nama = nama.toString();
 
@@ -76,22 +76,24 @@ Contract checkContract(const QString& nopk)
     c.result = Contract::Accepted;
 
     bool scheduled = false;
-    const QVariant tglby = first(Dialect::selectTop1(e, QStringLiteral("TGLBY"), QStringLiteral("VIEW_JADWAL2"), kByNopk,
-                                                     QStringLiteral("KE DESC")),
+    const QVariant tglby = first(Dialect::selectTop1(e, QStringLiteral("TGLBY"), QStringLiteral("VIEW_JADWAL2"),
+                                                     kByNopk, QStringLiteral("KE DESC")),
                                  {nopk}, &scheduled);
     if (scheduled) c.lunas = toDateValue(tglby);
 
     c.face = consumerFace(nopk);
 
     bool released = false;
-    const QVariant otorisasi = first(QStringLiteral("SELECT otorisasi FROM BPKBKELUAR WHERE NOPK = ?"), {nopk}, &released);
+    const QVariant otorisasi =
+        first(QStringLiteral("SELECT otorisasi FROM BPKBKELUAR WHERE NOPK = ?"), {nopk}, &released);
 
-    QSqlQuery q = runQuery(cnAR, QStringLiteral("SELECT POSKO, WAJAH, KTP, TANDATANGAN, SK, WAJAH2 FROM PPBPKB WHERE NOPK = ?"),
-                           {nopk});
+    QSqlQuery q = runQuery(
+        cnAR, QStringLiteral("SELECT POSKO, WAJAH, KTP, TANDATANGAN, SK, WAJAH2 FROM PPBPKB WHERE NOPK = ?"), {nopk});
     if (q.next()) {
         c.hasRequest = true;
         c.posko = q.value(0).toString();
-        for (int i = 0; i < kSlots; ++i) c.stored[i] = pictureOf(q.value(1 + i));
+        for (int i = 0; i < kSlots; ++i)
+            c.stored[i] = pictureOf(q.value(1 + i));
     }
     q.finish();
     if (!c.posko.isEmpty())
@@ -124,8 +126,9 @@ void saveRequest(const Request& r)
                     rs.addNew();
                     rs.setValue(QStringLiteral("NOPK"), r.nopk);
                     rs.setValue(QStringLiteral("NAMA"), r.nama);
-                    rs.setValue(QStringLiteral("TGLLUNAS"), r.lunas ? QVariant(r.lunas->toString(QStringLiteral("yyyy-MM-dd")))
-                                                                    : QVariant(QMetaType(QMetaType::QString)));
+                    rs.setValue(QStringLiteral("TGLLUNAS"),
+                                r.lunas ? QVariant(r.lunas->toString(QStringLiteral("yyyy-MM-dd")))
+                                        : QVariant(QMetaType(QMetaType::QString)));
                     rs.setValue(QStringLiteral("TANGGAL"), now);
                     rs.setValue(QStringLiteral("USERID"), r.userId);
                 } else {

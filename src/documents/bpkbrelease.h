@@ -15,7 +15,7 @@ namespace BpkbRelease {
 // The five photo slots: file suffix and PPBPKB column, slot 1 first.
 inline constexpr int kSlots = 5;
 inline const std::array<QString, kSlots> kSuffix = {QStringLiteral("WS"), QStringLiteral("KS"), QStringLiteral("TS"),
-                                                     QStringLiteral("SS"), QStringLiteral("AS")};
+                                                    QStringLiteral("SS"), QStringLiteral("AS")};
 inline const std::array<QString, kSlots> kColumn = {QStringLiteral("WAJAH"), QStringLiteral("KTP"),
                                                     QStringLiteral("TANDATANGAN"), QStringLiteral("SK"),
                                                     QStringLiteral("WAJAH2")};

@@ -17,8 +17,8 @@ Consumer readConsumer(const QString& nopk)
 {
     Consumer c;
     if (!isContractNumber(nopk)) return c;
-    QSqlQuery q = runQuery(cnAR, QStringLiteral("SELECT PENERIMA, NOPOLISI, NOBPKB, WAJAH FROM DATACS WHERE NOPK = ?"),
-                           {nopk});
+    QSqlQuery q =
+        runQuery(cnAR, QStringLiteral("SELECT PENERIMA, NOPOLISI, NOBPKB, WAJAH FROM DATACS WHERE NOPK = ?"), {nopk});
     if (!q.next()) return c;
     c.found = true;
     c.penerima = q.value(0).toString();
@@ -30,8 +30,7 @@ Consumer readConsumer(const QString& nopk)
 void saveFace(const QString& nopk, const QByteArray& bytes)
 {
     Recordset rs(cnAR, kTable, QStringLiteral("NOPK = ?"), {nopk});
-    if (rs.isEOF())
-        throw AppError(QStringLiteral("No PK : ") + nopk + QStringLiteral(" tidak ada di data CS"));
+    if (rs.isEOF()) throw AppError(QStringLiteral("No PK : ") + nopk + QStringLiteral(" tidak ada di data CS"));
     setPictureColumn(rs, QStringLiteral("WAJAH"), bytes);
     rs.update();
 }

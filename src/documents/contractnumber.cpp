@@ -14,6 +14,7 @@ QString completeNOPK(const QString& typed, const QString& branchNumber)
     if (t.isEmpty() || t.size() >= 9) return t;
     // Formatted as a number: leading zeros go, then at least seven digits.
     QString digits = t;
-    while (digits.size() > 1 && digits.front() == u'0') digits.remove(0, 1);
+    while (digits.size() > 1 && digits.front() == u'0')
+        digits.remove(0, 1);
     return branchNumber + digits.rightJustified(7, u'0');
 }

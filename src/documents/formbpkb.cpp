@@ -33,9 +33,8 @@ namespace {
 const QString kTamvira = QStringLiteral("Tamvira");
 const QDate kNoDate(1900, 1, 1);  // dtpLUNAS at this date shows "__/__/____"
 // Suffix of the file behind each picture, Image1 ... Image6.
-const std::array<QString, 6> kFileSuffix = {BpkbRelease::kSuffix[0], BpkbRelease::kSuffix[1],
-                                            BpkbRelease::kSuffix[2], BpkbRelease::kSuffix[3],
-                                            BpkbRelease::kSuffix[4], BpkbRelease::kFaceSuffix};
+const std::array<QString, 6> kFileSuffix = {BpkbRelease::kSuffix[0], BpkbRelease::kSuffix[1], BpkbRelease::kSuffix[2],
+                                            BpkbRelease::kSuffix[3], BpkbRelease::kSuffix[4], BpkbRelease::kFaceSuffix};
 }
 
 formBPKB::formBPKB(QWidget* parent, CameraFactory camera) : QWidget(parent)
@@ -75,7 +74,8 @@ formBPKB::formBPKB(QWidget* parent, CameraFactory camera) : QWidget(parent)
     new LeaveCheck(txtPOSKO, [this] { poskoLeft(); });
     txtNOPK->installEventFilter(this);
     txtPOSKO->installEventFilter(this);
-    for (QLabel* picture : Image) picture->installEventFilter(this);
+    for (QLabel* picture : Image)
+        picture->installEventFilter(this);
 
     commBUTTONOFF();
     CLEAR_TEXT();
@@ -139,7 +139,12 @@ void formBPKB::buildControls()
     fields->setColumnStretch(3, 1);
 
     // Six frames in one row, left to right: the consumer's face, then slots 1-5.
-    struct Frame { const char* caption; const char* captionName; const char* frameName; int image; };
+    struct Frame {
+        const char* caption;
+        const char* captionName;
+        const char* frameName;
+        int image;
+    };
     const Frame frames[6] = {{"FOTO KONSUMEN", "lbl1", "Picture1", 5}, {"FOTO WAJAH", "Label9", "Picture2", 0},
                              {"FOTO KTP", "Label5", "Picture3", 1},    {"FOTO TTD", "Label11", "Picture4", 2},
                              {"FOTO SK", "Label12", "Picture5", 3},    {"FOTO AMBIL", "Label14", "Picture6", 4}};
@@ -165,7 +170,8 @@ void formBPKB::buildControls()
             cmdSTART[f.image] = button(QStringLiteral("cmdSTART") + k, QStringLiteral("START"));
             cmdSAVE[f.image] = button(QStringLiteral("cmdSAVE") + k, QStringLiteral("SAVE PICT"));
             cmdSTOP[f.image] = button(QStringLiteral("cmdSTOP") + k, QStringLiteral("STOP"));
-            for (QPushButton* b : {cmdSTART[f.image], cmdSAVE[f.image], cmdSTOP[f.image]}) column->addWidget(b);
+            for (QPushButton* b : {cmdSTART[f.image], cmdSAVE[f.image], cmdSTOP[f.image]})
+                column->addWidget(b);
         }
         column->addStretch();
         row->addLayout(column);
@@ -176,7 +182,8 @@ void formBPKB::buildControls()
     cmdCLEAR = button(QStringLiteral("cmdCLEAR"), QStringLiteral("CLEAR"));
     auto* actions = new QHBoxLayout;
     actions->addStretch();
-    for (QPushButton* b : {cmdSIMPAN, cmdSAVEDATA, cmdCLEAR}) actions->addWidget(b);
+    for (QPushButton* b : {cmdSIMPAN, cmdSAVEDATA, cmdCLEAR})
+        actions->addWidget(b);
 
     auto* all = new QVBoxLayout(this);
     all->addWidget(Label1);
@@ -270,7 +277,8 @@ QString formBPKB::photoFile(const QString& nopk, const QString& suffix) const
 void formBPKB::commBUTTONOFF()
 {
     for (int k = 0; k < 5; ++k) {
-        for (QPushButton* b : {cmdSTART[k], cmdSAVE[k], cmdSTOP[k]}) b->setEnabled(false);
+        for (QPushButton* b : {cmdSTART[k], cmdSAVE[k], cmdSTOP[k]})
+            b->setEnabled(false);
         clearPicture(Image[k]);
     }
     cmdSAVEDATA->setEnabled(false);
@@ -424,7 +432,8 @@ void formBPKB::poskoLeft()
 
 void formBPKB::showFailure(const QString& description)
 {
-    MsgBox::show(this, QStringLiteral("Proses Penyimpanan Data BPKB Gagal !\n") + description, QStringLiteral("Error"), MsgBox::Critical);
+    MsgBox::show(this, QStringLiteral("Proses Penyimpanan Data BPKB Gagal !\n") + description, QStringLiteral("Error"),
+                 MsgBox::Critical);
 }
 
 void formBPKB::cmdSIMPAN_Click()
@@ -435,7 +444,8 @@ void formBPKB::cmdSIMPAN_Click()
         return;
     }
     if (!hasPicture(Image[0]) || !hasPicture(Image[1]) || !hasPicture(Image[2])) {
-        MsgBox::show(this, QStringLiteral("Pengambilan Gambar Wajah/KTP/ Tanda Tangan Konsumen belum dilakukan."), {}, MsgBox::Information);
+        MsgBox::show(this, QStringLiteral("Pengambilan Gambar Wajah/KTP/ Tanda Tangan Konsumen belum dilakukan."), {},
+                     MsgBox::Information);
         return;
     }
     const QString n = txtNOPK->text();
@@ -477,7 +487,8 @@ void formBPKB::cmdSIMPAN_Click()
 void formBPKB::cmdSAVEDATA_Click()
 {
     if (!hasPicture(Image[4])) {
-        MsgBox::show(this, QStringLiteral("Pengambilan Wajah yg datang untuk ambil Bpkb belum dilakukan."), {}, MsgBox::Information);
+        MsgBox::show(this, QStringLiteral("Pengambilan Wajah yg datang untuk ambil Bpkb belum dilakukan."), {},
+                     MsgBox::Information);
         return;
     }
     const QString n = txtNOPK->text();
@@ -516,7 +527,8 @@ void formBPKB::showPicture(int index)
     try {
         bytes = getFILESTREAM(photoFile(n, kFileSuffix[index]), this);
         if (!bytes) return;
-        nama = getVALUE(cnAR, QStringLiteral("VIEW_AR"), QStringLiteral("nopk = ?"), {n}, QStringLiteral("nama")).toString();
+        nama = getVALUE(cnAR, QStringLiteral("VIEW_AR"), QStringLiteral("nopk = ?"), {n}, QStringLiteral("nama"))
+                   .toString();
     } catch (const AppError& e) {
         MsgBox::show(this, e.description(), QStringLiteral("Error"), MsgBox::Critical);
         return;

@@ -117,7 +117,8 @@ void formCS::buildControls()
     grid->addWidget(txtKET, 3, 2);
     grid->addWidget(Picture1, 4, 0, 1, 3, Qt::AlignHCenter);
     auto* capture = new QHBoxLayout;
-    for (QPushButton* b : {cmdSTART1, cmdSAVE1, cmdSTOP1}) capture->addWidget(b);
+    for (QPushButton* b : {cmdSTART1, cmdSAVE1, cmdSTOP1})
+        capture->addWidget(b);
     grid->addLayout(capture, 5, 0, 1, 3);
     auto* actions = new QHBoxLayout;
     actions->addStretch();
@@ -184,7 +185,8 @@ QString formCS::photoFile(const QString& nopk) const
 
 void formCS::commBUTTONOFF()
 {
-    for (QPushButton* b : {cmdSTART1, cmdSAVE1, cmdSTOP1, cmdSAVE}) b->setEnabled(false);
+    for (QPushButton* b : {cmdSTART1, cmdSAVE1, cmdSTOP1, cmdSAVE})
+        b->setEnabled(false);
     clearPicture(Image1);
 }
 
@@ -257,7 +259,8 @@ void formCS::cmdSAVE_Click()
             MsgBox::show(this, failed + e.description(), QStringLiteral("Error"), MsgBox::Critical);
             return;
         }
-        MsgBox::show(this, QStringLiteral("GAMBAR KONSUMEN BERHASIL DISIMPAN"), QStringLiteral("TAMVIRA"), MsgBox::Information);
+        MsgBox::show(this, QStringLiteral("GAMBAR KONSUMEN BERHASIL DISIMPAN"), QStringLiteral("TAMVIRA"),
+                     MsgBox::Information);
     }
     m_capture->stopWORK();
     CLEAR_TEXT();

@@ -93,8 +93,8 @@ void ImagePreview::cmdPRINT_Click()
 
 void ImagePreview::cmdPDF_Click()
 {
-    const QString path = QFileDialog::getSaveFileName(this, ImagePage::kTitle, QDir::home().filePath(m_nopk + QStringLiteral(".pdf")),
-                                                      QStringLiteral("PDF (*.pdf)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, ImagePage::kTitle, QDir::home().filePath(m_nopk + QStringLiteral(".pdf")), QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty()) return;
     if (!ImagePage::writePdf(path, m_nopk, m_nama, m_picture))
         MsgBox::show(this, QDir::toNativeSeparators(path), {}, MsgBox::Critical);

@@ -166,7 +166,8 @@ private slots:
         QTest::addColumn<QString>("posko");
         const QString notAR = "Error, No PK : %1 tidak ada di data AR";
         const QString unpaid = "Error, No PK : %1 belum LUNAS (Angsuran masih ada yg blm dibayar)";
-        const QStringList request = {"cmdSTART1", "cmdSTART2", "cmdSTART3", "cmdSTART4", "cmdSIMPAN", "cmdCLEAR", "txtPOSKO"};
+        const QStringList request = {"cmdSTART1", "cmdSTART2", "cmdSTART3", "cmdSTART4",
+                                     "cmdSIMPAN", "cmdCLEAR",  "txtPOSKO"};
         const QStringList viewing = {"cmdCLEAR"};
         const QStringList collection = {"cmdSTART5", "cmdCLEAR"};
         const int none = -1;
@@ -185,9 +186,11 @@ private slots:
         QTest::newRow("authorised, no request") << "23" << "" << int(Stage::Collected) << viewing << "05-01-2024" << ""
                                                 << "";
         QTest::newRow("no DATACS row") << "25" << "" << int(Stage::NewRequest) << request << "05-01-2024" << "" << "";
-        QTest::newRow("nine digits") << "010000011" << "" << int(Stage::NewRequest) << request << "05-01-2024" << "6" << "";
+        QTest::newRow("nine digits") << "010000011" << "" << int(Stage::NewRequest) << request << "05-01-2024"
+                                     << "6" << "";
         QTest::newRow("not found") << "99" << notAR.arg("010000099") << none << QStringList() << "" << "" << "";
-        QTest::newRow("eight digits") << "01234567" << notAR.arg("011234567") << none << QStringList() << "" << "" << "";
+        QTest::newRow("eight digits") << "01234567" << notAR.arg("011234567") << none << QStringList() << "" << ""
+                                      << "";
         QTest::newRow("remark set") << "14" << notAR.arg("010000014") << none << QStringList() << "" << "" << "";
         QTest::newRow("TGLBY NULL") << "15" << unpaid.arg("010000015") << none << QStringList() << "" << "" << "";
         QTest::newRow("TGLBY blank") << "16" << unpaid.arg("010000016") << none << QStringList() << "" << "" << "";
@@ -271,6 +274,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, letter);
         QFETCH(QVariant, tgllunas);
+        gINTERVAL = 7;  // the branch offset is not added to the save's time
         enter(typed);
         const QString n = box("txtNOPK")->text();
         typePosko("A01");
@@ -291,7 +295,8 @@ private slots:
         QCOMPARE(boxes[0].caption, QStringLiteral("Tamvira"));
         const QVariantMap row = request(n);
         QCOMPARE(row["NOPK"].toString(), n);
-        QCOMPARE(row["NAMA"].toString(), TestEnv::scalar(cnAR, "SELECT NAMA FROM VIEW_AR WHERE nopk = ?", {n}).toString());
+        QCOMPARE(row["NAMA"].toString(),
+                 TestEnv::scalar(cnAR, "SELECT NAMA FROM VIEW_AR WHERE nopk = ?", {n}).toString());
         QCOMPARE(row["TGLLUNAS"].isNull(), tgllunas.isNull());
         if (!tgllunas.isNull()) QCOMPARE(row["TGLLUNAS"].toString(), tgllunas.toString());
         QCOMPARE(row["TANGGAL"].toString(), kStamp);
@@ -340,7 +345,8 @@ private slots:
         QTest::newRow("posko of spaces") << "   " << 3 << "Kode Posko tidak boleh posko....!" << "Tamvira";
         QTest::newRow("posko empty") << "" << 3 << "Kode Posko tidak boleh posko....!" << "Tamvira";
         QTest::newRow("no signature") << "A01" << 2
-                                      << "Pengambilan Gambar Wajah/KTP/ Tanda Tangan Konsumen belum dilakukan." << "TAMVIRA";
+                                      << "Pengambilan Gambar Wajah/KTP/ Tanda Tangan Konsumen belum dilakukan."
+                                      << "TAMVIRA";
     }
     void simpanRefusals()
     {

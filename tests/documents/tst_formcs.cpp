@@ -110,8 +110,9 @@ private slots:
         QTest::addColumn<QString>("ket");
         QTest::addColumn<bool>("photo");
         const QString notCS = "Error, No PK : %1 tidak ada di data CS";
-        QTest::newRow("stored photo") << "11" << "010000011" << "" << "HADI SUSILO" << "B 2047 TVR / M-010000011" << true;
-        QTest::newRow("nine digits") << "010000011" << "010000011" << "" << "HADI SUSILO" << "B 2047 TVR / M-010000011" << true;
+        const QString hadi = "B 2047 TVR / M-010000011";
+        QTest::newRow("stored photo") << "11" << "010000011" << "" << "HADI SUSILO" << hadi << true;
+        QTest::newRow("nine digits") << "010000011" << "010000011" << "" << "HADI SUSILO" << hadi << true;
         QTest::newRow("no photo") << "24" << "010000024" << "" << "PURNOMO" << "B 2611 TVR / M-010000024" << false;
         QTest::newRow("345") << "345" << "" << notCS.arg("010000345") << "" << "" << false;
         QTest::newRow("eight digits") << "01234567" << "" << notCS.arg("011234567") << "" << "" << false;
@@ -224,10 +225,10 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
-        QTest::newRow("row gone") << "delete"
-                                  << "Proses Penyimpanan Gambar Konsumen Gagal !\nNo PK : 010000024 tidak ada di data CS";
-        QTest::newRow("write refused") << "trigger" << "Proses Penyimpanan Gambar Konsumen Gagal !\nDATACS terkunci";
-        QTest::newRow("file unusable") << "file" << "Proses Penyimpanan Gambar Konsumen Gagal !\n%1";
+        const QString failed = "Proses Penyimpanan Gambar Konsumen Gagal !\n";
+        QTest::newRow("row gone") << "delete" << failed + "No PK : 010000024 tidak ada di data CS";
+        QTest::newRow("write refused") << "trigger" << failed + "DATACS terkunci";
+        QTest::newRow("file unusable") << "file" << failed + "%1";
     }
     void saveFailures()
     {
@@ -242,7 +243,8 @@ private slots:
             execSQL(other, "DELETE FROM DATACS WHERE NOPK = ?", {"010000024"});
             other.close();
         } else if (fault == "trigger") {
-            TestEnv::exec(cnAR, "CREATE TRIGGER refuse BEFORE UPDATE ON DATACS BEGIN SELECT RAISE(ABORT, 'DATACS terkunci'); END");
+            TestEnv::exec(cnAR, "CREATE TRIGGER refuse BEFORE UPDATE ON DATACS "
+                                "BEGIN SELECT RAISE(ABORT, 'DATACS terkunci'); END");
         } else {
             QFile f(photoPath("010000024"));
             QVERIFY(f.open(QIODevice::WriteOnly));

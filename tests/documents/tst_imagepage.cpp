@@ -105,7 +105,8 @@ private slots:
         QVERIFY(pdf.startsWith("%PDF-"));
         QCOMPARE(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r"), 1);
         QVERIFY(pdf.contains("/Count 1"));
-        QVERIFY(QRegularExpression(R"(/MediaBox \[0 0 595(\.0+)? 842(\.0+)?\])").match(QString::fromLatin1(pdf)).hasMatch());
+        const QRegularExpression a4(R"(/MediaBox \[0 0 595(\.0+)? 842(\.0+)?\])");
+        QVERIFY(a4.match(QString::fromLatin1(pdf)).hasMatch());
         QVERIFY(pdf.contains("/Width 352") && pdf.contains("/Height 288"));
         QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
         QVERIFY(!ImagePage::writePdf(dir.filePath("missing/dir/x.pdf"), "1", "A", solid(QSize(10, 10), Qt::red)));
