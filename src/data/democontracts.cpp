@@ -45,7 +45,8 @@ QByteArray picture(const QString& caption, const QColor& colour, const QSize& si
                             .arg(size.height())
                             .arg(QString::fromLatin1(format));
     auto it = drawn.find(key);
-    if (it == drawn.end()) it = drawn.insert(key, drawPicture(caption, colour, size, format));
+    if (it == drawn.end())
+        it = drawn.insert(key, drawPicture(caption, colour, size, format));
     return *it;
 }
 
@@ -55,7 +56,7 @@ enum Release { NoRelease, Waiting, WaitingNull, Authorised };
 enum Request { NoRequest, Request4, RequestCollected };
 
 struct Demo {
-    const char* number;  // after the branch number
+    const char* number; // after the branch number
     const char* name;
     const char* ket;
     Schedule schedule;
@@ -66,23 +67,23 @@ struct Demo {
 
 // One contract per path of the consumer-document windows (listed in the README).
 const Demo kContracts[] = {
-    {"0000011", "HADI SUSILO", "", Paid, FaceDatacs, NoRelease, NoRequest},              // new request
-    {"0000012", "RATNA SARI", "", Paid, FaceDokumen, NoRelease, Request4},               // saved request
-    {"0000014", "BAYU ANGGORO", "LELANG", Paid, FaceNone, NoRelease, NoRequest},         // remark set
-    {"0000015", "FITRI HANDAYANI", "", TglbyNull, FaceNone, NoRelease, NoRequest},       // unpaid: no date
-    {"0000016", "GUNAWAN SETIADI", "", TglbyBlank, FaceNone, NoRelease, NoRequest},      // unpaid: blank date
-    {"0000017", "IRMA SURYANI", "", ByrrpZero, FaceNone, NoRelease, NoRequest},          // unpaid: nothing paid
-    {"0000018", "JOKO SANTOSO", "", NoSchedule, FaceNone, NoRelease, NoRequest},         // no schedule
-    {"0000019", "KARTIKA DEWI", "", Paid, FaceDatacs, Waiting, Request4},                // waiting
-    {"0000020", "LUKMAN HAKIM", "", Paid, FaceNone, WaitingNull, Request4},              // waiting, otorisasi NULL
-    {"0000021", "MEGA PUSPITA", "", Paid, FaceDatacs, Authorised, Request4},             // collection
-    {"0000022", "NANANG KOSASIH", "", Paid, FaceDokumen, Authorised, RequestCollected},  // collected
-    {"0000023", "OKTAVIANI", "", Paid, FaceNone, Authorised, NoRequest},                 // authorised, no request
-    {"0000024", "PURNOMO", "", Paid, FaceNone, NoRelease, NoRequest},                    // no face anywhere
-    {"0000025", "RAHMAT HIDAYAT", "", Paid, NoDatacsRow, NoRelease, NoRequest},          // no DATACS row
+    {"0000011", "HADI SUSILO", "", Paid, FaceDatacs, NoRelease, NoRequest},             // new request
+    {"0000012", "RATNA SARI", "", Paid, FaceDokumen, NoRelease, Request4},              // saved request
+    {"0000014", "BAYU ANGGORO", "LELANG", Paid, FaceNone, NoRelease, NoRequest},        // remark set
+    {"0000015", "FITRI HANDAYANI", "", TglbyNull, FaceNone, NoRelease, NoRequest},      // unpaid: no date
+    {"0000016", "GUNAWAN SETIADI", "", TglbyBlank, FaceNone, NoRelease, NoRequest},     // unpaid: blank date
+    {"0000017", "IRMA SURYANI", "", ByrrpZero, FaceNone, NoRelease, NoRequest},         // unpaid: nothing paid
+    {"0000018", "JOKO SANTOSO", "", NoSchedule, FaceNone, NoRelease, NoRequest},        // no schedule
+    {"0000019", "KARTIKA DEWI", "", Paid, FaceDatacs, Waiting, Request4},               // waiting
+    {"0000020", "LUKMAN HAKIM", "", Paid, FaceNone, WaitingNull, Request4},             // waiting, otorisasi NULL
+    {"0000021", "MEGA PUSPITA", "", Paid, FaceDatacs, Authorised, Request4},            // collection
+    {"0000022", "NANANG KOSASIH", "", Paid, FaceDokumen, Authorised, RequestCollected}, // collected
+    {"0000023", "OKTAVIANI", "", Paid, FaceNone, Authorised, NoRequest},                // authorised, no request
+    {"0000024", "PURNOMO", "", Paid, FaceNone, NoRelease, NoRequest},                   // no face anywhere
+    {"0000025", "RAHMAT HIDAYAT", "", Paid, NoDatacsRow, NoRelease, NoRequest},         // no DATACS row
 };
 
-}  // namespace
+} // namespace
 
 namespace DemoDb {
 
@@ -104,9 +105,12 @@ void fillDemoContracts(const Connection& cn, const QString& branch)
             const QDate day = today.addMonths(ke - n - 2);
             QVariant tglby = day.toString(Qt::ISODate);
             double byrrp = 1150000.0;
-            if (ke == n && d.schedule == TglbyNull) tglby = QVariant();
-            if (ke == n && d.schedule == TglbyBlank) tglby = QString();
-            if (ke == n && d.schedule == ByrrpZero) byrrp = 0;
+            if (ke == n && d.schedule == TglbyNull)
+                tglby = QVariant();
+            if (ke == n && d.schedule == TglbyBlank)
+                tglby = QString();
+            if (ke == n && d.schedule == ByrrpZero)
+                byrrp = 0;
             insertRow(cn, QStringLiteral("JADWAL"), {"NOPK", "KE", "TGLBY", "BYRRP"}, {nopk, ke, tglby, byrrp});
             paidOff = day;
         }
@@ -140,4 +144,4 @@ void fillDemoContracts(const Connection& cn, const QString& branch)
     }
 }
 
-}  // namespace DemoDb
+} // namespace DemoDb

@@ -27,7 +27,8 @@ QVariant first(const QString& sql, const QVariantList& values, bool* found = nul
 {
     QSqlQuery q = runQuery(cnAR, sql, values);
     const bool has = q.next();
-    if (found) *found = has;
+    if (found)
+        *found = has;
     return has ? q.value(0) : QVariant();
 }
 
@@ -41,8 +42,10 @@ QByteArray consumerFace(const QString& nopk)
 {
     bool row = false;
     const QVariant wajah = first(QStringLiteral("SELECT WAJAH FROM DATACS WHERE NOPK = ?"), {nopk}, &row);
-    if (!row) return {};
-    if (holdsPicture(wajah)) return wajah.toByteArray();
+    if (!row)
+        return {};
+    if (holdsPicture(wajah))
+        return wajah.toByteArray();
     return pictureOf(first(QStringLiteral("SELECT picture3 FROM DOKUMEN_KONS WHERE NOPK = ?"), {nopk}));
 }
 
@@ -51,18 +54,20 @@ bool authorised(const QVariant& v)
 {
     return !v.isNull() && v.toBool();
 }
-}  // namespace
+} // namespace
 
 Contract checkContract(const QString& nopk)
 {
     Contract c;
-    if (!isContractNumber(nopk)) return c;
+    if (!isContractNumber(nopk))
+        return c;
     const Engine e = cnAR.engine();
 
     bool open = false;
     const QVariant nama = first(
         QStringLiteral("SELECT NAMA FROM VIEW_AR WHERE nopk = ? AND (KET IS NULL OR LTRIM(KET) = '')"), {nopk}, &open);
-    if (!open) return c;
+    if (!open)
+        return c;
     c.nama = nama.toString();
 
     bool unpaid = false;
@@ -79,7 +84,8 @@ Contract checkContract(const QString& nopk)
     const QVariant tglby = first(Dialect::selectTop1(e, QStringLiteral("TGLBY"), QStringLiteral("VIEW_JADWAL2"),
                                                      kByNopk, QStringLiteral("KE DESC")),
                                  {nopk}, &scheduled);
-    if (scheduled) c.lunas = toDateValue(tglby);
+    if (scheduled)
+        c.lunas = toDateValue(tglby);
 
     c.face = consumerFace(nopk);
 
@@ -119,7 +125,8 @@ void saveRequest(const Request& r)
         try {
             inTransaction(cnAR, [&] {
                 Recordset rs(cnAR, kPPBPKB, kByNopk, {r.nopk});
-                if (betweenReadAndWrite()) betweenReadAndWrite()();
+                if (betweenReadAndWrite())
+                    betweenReadAndWrite()();
                 const QString now = getSERVERDATE().toString(kStamp);
                 if (rs.isEOF()) {
                     inserting = true;
@@ -139,14 +146,16 @@ void saveRequest(const Request& r)
                 setPictureColumn(rs, kColumn[0], r.wajah);
                 setPictureColumn(rs, kColumn[1], r.ktp);
                 setPictureColumn(rs, kColumn[2], r.tandatangan);
-                if (r.sk) setPictureColumn(rs, kColumn[3], *r.sk);
+                if (r.sk)
+                    setPictureColumn(rs, kColumn[3], *r.sk);
                 rs.update();
             });
             return;
         } catch (const AppError&) {
             // Another workstation inserted the row after our read: save again,
             // now as a repeated save. Any other refusal stands.
-            if (!inserting || attempt > 0 || !isEXIST(cnAR, kPPBPKB, kByNopk, {r.nopk})) throw;
+            if (!inserting || attempt > 0 || !isEXIST(cnAR, kPPBPKB, kByNopk, {r.nopk}))
+                throw;
         }
     }
 }
@@ -175,4 +184,4 @@ void setBetweenReadAndWrite(std::function<void()> hook)
     betweenReadAndWrite() = std::move(hook);
 }
 
-}
+} // namespace BpkbRelease

@@ -23,22 +23,22 @@ inline const std::array<QString, kSlots> kColumn = {QStringLiteral("WAJAH"), QSt
 inline const QString kFaceSuffix = QStringLiteral("WA");
 
 enum class Stage {
-    NewRequest,  // no BPKBKELUAR row: slots 1-4, posko and Simpan
-    Waiting,     // a BPKBKELUAR row not (yet) authorised: viewing only
-    Collection,  // authorised, no collection photo stored: slot 5
-    Collected,   // authorised, collection photo stored (or no request row): viewing only
+    NewRequest, // no BPKBKELUAR row: slots 1-4, posko and Simpan
+    Waiting,    // a BPKBKELUAR row not (yet) authorised: viewing only
+    Collection, // authorised, no collection photo stored: slot 5
+    Collected,  // authorised, collection photo stored (or no request row): viewing only
 };
 
 struct Contract {
     enum Result { Accepted, NotInAR, NotPaid };
     Result result = NotInAR;
-    QString nama;                           // VIEW_AR.NAMA
-    std::optional<QDate> lunas;             // payment date of the highest instalment; none without a schedule
-    QByteArray face;                        // DATACS.WAJAH, else DOKUMEN_KONS.picture3; empty when none
-    bool hasRequest = false;                // a PPBPKB row exists
-    QString posko;                          // its posko ("" when NULL)
-    QString poskoName;                      // TBLCABANG.keterangan of that posko
-    std::array<QByteArray, kSlots> stored;  // its pictures; empty where the column holds none
+    QString nama;                          // VIEW_AR.NAMA
+    std::optional<QDate> lunas;            // payment date of the highest instalment; none without a schedule
+    QByteArray face;                       // DATACS.WAJAH, else DOKUMEN_KONS.picture3; empty when none
+    bool hasRequest = false;               // a PPBPKB row exists
+    QString posko;                         // its posko ("" when NULL)
+    QString poskoName;                     // TBLCABANG.keterangan of that posko
+    std::array<QByteArray, kSlots> stored; // its pictures; empty where the column holds none
     Stage stage = Stage::NewRequest;
 };
 
@@ -50,10 +50,10 @@ Contract checkContract(const QString& nopk);
 struct Request {
     QString nopk;
     QString nama;
-    std::optional<QDate> lunas;  // TGLLUNAS; NULL when none
+    std::optional<QDate> lunas; // TGLLUNAS; NULL when none
     QString posko;
     QByteArray wajah, ktp, tandatangan;
-    std::optional<QByteArray> sk;  // only when a letter was photographed
+    std::optional<QByteArray> sk; // only when a letter was photographed
     QString userId;
 };
 // Inserts the PPBPKB row (first save) or updates it (repeated save), in one
@@ -68,4 +68,4 @@ void saveCollection(const QString& nopk, const QByteArray& picture, const QStrin
 // Test seam: called inside saveRequest's transaction between its read and its write.
 void setBetweenReadAndWrite(std::function<void()> hook);
 
-}
+} // namespace BpkbRelease

@@ -11,9 +11,9 @@ inline const QString kSuffix = QStringLiteral("W");
 
 struct Consumer {
     bool found = false;
-    QString penerima;  // recipient name
-    QString ket;       // police number trimmed + " / " + BPKB number
-    QByteArray wajah;  // the stored face; empty when the column holds no picture
+    QString penerima; // recipient name
+    QString ket;      // police number trimmed + " / " + BPKB number
+    QByteArray wajah; // the stored face; empty when the column holds no picture
 };
 
 // The DATACS row of a contract number; not found for a text that is no number.
@@ -23,4 +23,4 @@ Consumer readConsumer(const QString& nopk);
 // "No PK : <n> tidak ada di data CS" when the row is gone meanwhile.
 void saveFace(const QString& nopk, const QByteArray& bytes);
 
-}
+} // namespace ConsumerPhoto

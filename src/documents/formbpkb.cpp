@@ -31,11 +31,11 @@ using BpkbRelease::Stage;
 
 namespace {
 const QString kTamvira = QStringLiteral("Tamvira");
-const QDate kNoDate(1900, 1, 1);  // dtpLUNAS at this date shows "__/__/____"
+const QDate kNoDate(1900, 1, 1); // dtpLUNAS at this date shows "__/__/____"
 // Suffix of the file behind each picture, Image1 ... Image6.
 const std::array<QString, 6> kFileSuffix = {BpkbRelease::kSuffix[0], BpkbRelease::kSuffix[1], BpkbRelease::kSuffix[2],
                                             BpkbRelease::kSuffix[3], BpkbRelease::kSuffix[4], BpkbRelease::kFaceSuffix};
-}
+} // namespace
 
 formBPKB::formBPKB(QWidget* parent, CameraFactory camera) : QWidget(parent)
 {
@@ -56,13 +56,16 @@ formBPKB::formBPKB(QWidget* parent, CameraFactory camera) : QWidget(parent)
             k < 4 ? 0 : 1);
     }
     connect(m_capture, &CaptureSession::started, this, [this](int slot) {
-        if (slot == 4) cmdSAVEDATA->setEnabled(false);
+        if (slot == 4)
+            cmdSAVEDATA->setEnabled(false);
     });
     connect(m_capture, &CaptureSession::saved, this, [this](int slot, bool written) {
         // A frame that did not reach its file must not look taken: an older
         // file of that name would be stored instead.
-        if (!written) clearPicture(Image[slot]);
-        if (slot == 4) cmdSAVEDATA->setEnabled(true);
+        if (!written)
+            clearPicture(Image[slot]);
+        if (slot == 4)
+            cmdSAVEDATA->setEnabled(true);
     });
     connect(cmdSIMPAN, &QPushButton::clicked, this, &formBPKB::cmdSIMPAN_Click);
     connect(cmdSAVEDATA, &QPushButton::clicked, this, &formBPKB::cmdSAVEDATA_Click);
@@ -220,12 +223,14 @@ void formBPKB::Form_Activate()
         m_capture->sFOLDER.clear();
         return;
     }
-    if (!QDir(m_capture->sFOLDER).exists()) CreateNewDirectory(m_capture->sFOLDER);
+    if (!QDir(m_capture->sFOLDER).exists())
+        CreateNewDirectory(m_capture->sFOLDER);
 }
 
 bool formBPKB::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate) Form_Activate();
+    if (e->type() == QEvent::WindowActivate)
+        Form_Activate();
     return QWidget::event(e);
 }
 
@@ -233,13 +238,17 @@ void formBPKB::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     Form_Activate();
-    if (m_placed) return;
+    if (m_placed)
+        return;
     m_placed = true;
+    // Inside the main frame the frame places it; alone, the screen does.
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
         connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
-            if (now & Qt::WindowActive) Form_Activate();
+            if (now & Qt::WindowActive)
+                Form_Activate();
         });
-    placeInFrame(this);
+    else
+        placeCentred(this);
     txtNOPK->setFocus();
 }
 
@@ -318,7 +327,8 @@ void formBPKB::setLunas(const std::optional<QDate>& d)
 std::optional<QDate> formBPKB::lunas() const
 {
     const QDate d = dtpLUNAS->date();
-    if (d == dtpLUNAS->minimumDate()) return std::nullopt;
+    if (d == dtpLUNAS->minimumDate())
+        return std::nullopt;
     return d;
 }
 
@@ -344,7 +354,8 @@ void formBPKB::backToEmpty()
 
 void formBPKB::validateNOPK()
 {
-    if (txtNOPK->text().trimmed().isEmpty()) return;
+    if (txtNOPK->text().trimmed().isEmpty())
+        return;
     const QString n = completeNOPK(txtNOPK->text(), gNOCABANG);
     txtNOPK->setText(n);
     try {
@@ -390,7 +401,8 @@ void formBPKB::validateNOPK()
 
 void formBPKB::loadFOTOKONS(const QString& nopk, const BpkbRelease::Contract& c)
 {
-    if (c.face.isEmpty()) return;
+    if (c.face.isEmpty())
+        return;
     clearPICT2();
     showSTOREDIMAGE(c.face, photoFile(nopk, BpkbRelease::kFaceSuffix), Image[5]);
 }
@@ -398,13 +410,15 @@ void formBPKB::loadFOTOKONS(const QString& nopk, const BpkbRelease::Contract& c)
 void formBPKB::loadGAMBAR(const QString& nopk, const BpkbRelease::Contract& c)
 {
     clearPICT();
-    if (!c.hasRequest) return;
+    if (!c.hasRequest)
+        return;
     txtPOSKO->setText(c.posko);
     lblPOSKO->setText(c.poskoName);
     // A file that cannot be written leaves its picture empty, so a save
     // never stores an older file in its place.
     for (int k = 0; k < BpkbRelease::kSlots; ++k)
-        if (!c.stored[k].isEmpty()) showSTOREDIMAGE(c.stored[k], photoFile(nopk, BpkbRelease::kSuffix[k]), Image[k]);
+        if (!c.stored[k].isEmpty())
+            showSTOREDIMAGE(c.stored[k], photoFile(nopk, BpkbRelease::kSuffix[k]), Image[k]);
 }
 
 void formBPKB::poskoEnter()
@@ -454,9 +468,11 @@ void formBPKB::cmdSIMPAN_Click()
     std::array<QByteArray, 4> bytes;
     try {
         for (int k = 0; k < 4; ++k) {
-            if (k == 3 && !hasPicture(Image[3])) break;
+            if (k == 3 && !hasPicture(Image[3]))
+                break;
             const std::optional<QByteArray> b = getFILESTREAM(photoFile(n, BpkbRelease::kSuffix[k]), this);
-            if (!b) return;
+            if (!b)
+                return;
             bytes[k] = *b;
         }
     } catch (const AppError& e) {
@@ -471,7 +487,8 @@ void formBPKB::cmdSIMPAN_Click()
     r.wajah = bytes[0];
     r.ktp = bytes[1];
     r.tandatangan = bytes[2];
-    if (hasPicture(Image[3])) r.sk = bytes[3];
+    if (hasPicture(Image[3]))
+        r.sk = bytes[3];
     r.userId = gUSERID;
     try {
         BpkbRelease::saveRequest(r);
@@ -494,7 +511,8 @@ void formBPKB::cmdSAVEDATA_Click()
     const QString n = txtNOPK->text();
     try {
         const std::optional<QByteArray> b = getFILESTREAM(photoFile(n, BpkbRelease::kSuffix[4]), this);
-        if (!b) return;
+        if (!b)
+            return;
         BpkbRelease::saveCollection(n, *b, gUSERID);
     } catch (const AppError& e) {
         showFailure(e.description());
@@ -518,7 +536,8 @@ void formBPKB::cmdCLEAR_Click()
 
 void formBPKB::showPicture(int index)
 {
-    if (!hasPicture(Image[index])) return;
+    if (!hasPicture(Image[index]))
+        return;
     const QString n = txtNOPK->text();
     // The file is what was last stored or captured for this picture, even
     // while live frames are on the screen.
@@ -526,7 +545,8 @@ void formBPKB::showPicture(int index)
     QString nama;
     try {
         bytes = getFILESTREAM(photoFile(n, kFileSuffix[index]), this);
-        if (!bytes) return;
+        if (!bytes)
+            return;
         nama = getVALUE(cnAR, QStringLiteral("VIEW_AR"), QStringLiteral("nopk = ?"), {n}, QStringLiteral("nama"))
                    .toString();
     } catch (const AppError& e) {

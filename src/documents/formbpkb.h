@@ -70,13 +70,13 @@ private:
     QLabel* lblPOSKO;
     QLabel* lblLUNAS;
     QDateEdit* dtpLUNAS;
-    std::array<QLabel*, 6> Image{};  // Image1 ... Image6
+    std::array<QLabel*, 6> Image{}; // Image1 ... Image6
     std::array<QPushButton*, 5> cmdSTART{}, cmdSAVE{}, cmdSTOP{};
     QPushButton* cmdSIMPAN;
     QPushButton* cmdSAVEDATA;
     QPushButton* cmdCLEAR;
     CaptureSession* m_capture;
-    QString m_nama;  // the consumer's name, stored with the request
+    QString m_nama; // the consumer's name, stored with the request
     BpkbRelease::Stage m_stage = BpkbRelease::Stage::NewRequest;
     bool m_placed = false;
 };

@@ -25,7 +25,7 @@
 
 namespace {
 const QString kTamvira = QStringLiteral("Tamvira");
-}
+} // namespace
 
 formCS::formCS(QWidget* parent, CameraFactory camera) : QWidget(parent)
 {
@@ -44,8 +44,10 @@ formCS::formCS(QWidget* parent, CameraFactory camera) : QWidget(parent)
     connect(m_capture, &CaptureSession::saved, this, [this](int, bool written) {
         // A frame that did not reach its file must not look saved: an older
         // file of that name would be stored instead.
-        if (!written) clearPicture(Image1);
-        if (hasPicture(Image1)) cmdSAVE->setEnabled(true);
+        if (!written)
+            clearPicture(Image1);
+        if (hasPicture(Image1))
+            cmdSAVE->setEnabled(true);
     });
     connect(m_capture, &CaptureSession::stopped, this, [this] { onBUTTON(); });
     connect(cmdSAVE, &QPushButton::clicked, this, &formCS::cmdSAVE_Click);
@@ -149,12 +151,14 @@ void formCS::Form_Activate()
         m_capture->sFOLDER.clear();
         return;
     }
-    if (!QDir(m_capture->sFOLDER).exists()) CreateNewDirectory(m_capture->sFOLDER);
+    if (!QDir(m_capture->sFOLDER).exists())
+        CreateNewDirectory(m_capture->sFOLDER);
 }
 
 bool formCS::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate) Form_Activate();
+    if (e->type() == QEvent::WindowActivate)
+        Form_Activate();
     return QWidget::event(e);
 }
 
@@ -162,13 +166,17 @@ void formCS::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     Form_Activate();
-    if (m_placed) return;
+    if (m_placed)
+        return;
     m_placed = true;
+    // Inside the main frame the frame places it; alone, the screen does.
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
         connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
-            if (now & Qt::WindowActive) Form_Activate();
+            if (now & Qt::WindowActive)
+                Form_Activate();
         });
-    placeInFrame(this);
+    else
+        placeCentred(this);
     txtNOPK->setFocus();
 }
 
@@ -219,7 +227,8 @@ void formCS::refuse(const QString& text, const QString& caption, int icon)
 
 void formCS::validateNOPK()
 {
-    if (txtNOPK->text().trimmed().isEmpty()) return;
+    if (txtNOPK->text().trimmed().isEmpty())
+        return;
     const QString n = completeNOPK(txtNOPK->text(), gNOCABANG);
     txtNOPK->setText(n);
     try {
@@ -234,7 +243,8 @@ void formCS::validateNOPK()
         clearPICT();
         // A file that cannot be written leaves the picture empty: nothing
         // taken for this contract yet.
-        if (!c.wajah.isEmpty()) showSTOREDIMAGE(c.wajah, photoFile(n), Image1);
+        if (!c.wajah.isEmpty())
+            showSTOREDIMAGE(c.wajah, photoFile(n), Image1);
         onBUTTON();
         txtNOPK->setEnabled(false);
     } catch (const AppError& e) {
@@ -253,7 +263,8 @@ void formCS::cmdSAVE_Click()
             const QString file = photoFile(n);
             const std::optional<QByteArray> bytes = getFILESTREAM(file, this);
             // After the file's own message, the save's: it names the file.
-            if (!bytes) throw AppError(QDir::toNativeSeparators(file));
+            if (!bytes)
+                throw AppError(QDir::toNativeSeparators(file));
             ConsumerPhoto::saveFace(n, *bytes);
         } catch (const AppError& e) {
             MsgBox::show(this, failed + e.description(), QStringLiteral("Error"), MsgBox::Critical);

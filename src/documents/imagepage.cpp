@@ -1,8 +1,8 @@
 #include "documents/imagepage.h"
 
 #include <QFile>
-#include <QPainter>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 
 namespace ImagePage {
@@ -17,7 +17,8 @@ Layout layout(const QRectF& page, const QSize& picture)
     l.number = QRectF(inner.left(), inner.top(), inner.width(), line);
     l.name = QRectF(inner.left(), l.number.bottom(), inner.width(), line);
     const QRectF room(inner.left(), l.name.bottom() + line, inner.width(), inner.bottom() - l.name.bottom() - line);
-    if (picture.isEmpty() || room.isEmpty()) return l;
+    if (picture.isEmpty() || room.isEmpty())
+        return l;
     const QSizeF fitted = QSizeF(picture).scaled(room.size(), Qt::KeepAspectRatio);
     l.picture = QRectF(QPointF(room.left() + (room.width() - fitted.width()) / 2, room.top()), fitted);
     return l;
@@ -50,9 +51,10 @@ bool writePdf(const QString& path, const QString& nopk, const QString& nama, con
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter p;
-    if (!p.begin(&pdf)) return false;
+    if (!p.begin(&pdf))
+        return false;
     draw(p, QRectF(0, 0, pdf.width(), pdf.height()), nopk, nama, picture);
     return p.end();
 }
 
-}
+} // namespace ImagePage

@@ -12,9 +12,9 @@ namespace ImagePage {
 inline const QString kTitle = QStringLiteral("Tampilan Gambar");
 
 struct Layout {
-    QRectF number;   // "NO. PK : ..." line
-    QRectF name;     // "NAMA : ..." line
-    QRectF picture;  // the picture, aspect kept, inside the page's margins
+    QRectF number;  // "NO. PK : ..." line
+    QRectF name;    // "NAMA : ..." line
+    QRectF picture; // the picture, aspect kept, inside the page's margins
 };
 
 // Where the parts go on a page of the given rectangle (device units).
@@ -26,4 +26,4 @@ void draw(QPainter& p, const QRectF& page, const QString& nopk, const QString& n
 // Writes the page as a one-page A4 PDF; false when the file cannot be written.
 bool writePdf(const QString& path, const QString& nopk, const QString& nama, const QImage& picture);
 
-}
+} // namespace ImagePage

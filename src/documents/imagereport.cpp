@@ -27,7 +27,7 @@ void setUpPrinter(QPrinter* p)
     p->setPageOrientation(QPageLayout::Portrait);
     p->setFullPage(true);
 }
-}
+} // namespace
 
 ImagePreview::ImagePreview(QWidget* parent) : QWidget(parent)
 {
@@ -87,7 +87,8 @@ void ImagePreview::cmdPRINT_Click()
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(&printer);
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
     paintPage(&printer);
 }
 
@@ -95,7 +96,8 @@ void ImagePreview::cmdPDF_Click()
 {
     const QString path = QFileDialog::getSaveFileName(
         this, ImagePage::kTitle, QDir::home().filePath(m_nopk + QStringLiteral(".pdf")), QStringLiteral("PDF (*.pdf)"));
-    if (path.isEmpty()) return;
+    if (path.isEmpty())
+        return;
     if (!ImagePage::writePdf(path, m_nopk, m_nama, m_picture))
         MsgBox::show(this, QDir::toNativeSeparators(path), {}, MsgBox::Critical);
 }

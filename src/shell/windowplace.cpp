@@ -15,15 +15,12 @@ void placeCentred(QWidget* w, int divisor)
     w->move(free.x() + (free.width() - size.width()) / 2, free.y() + (free.height() - size.height()) / divisor);
 }
 
-void placeInFrame(QWidget* w, int divisor)
+void placeInFrame(QMdiSubWindow* sub)
 {
-    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
-    if (!sub || !sub->mdiArea()) {
-        placeCentred(w, divisor);
-        return;
-    }
-    const QSize area = sub->mdiArea()->viewport()->size();
+    QMdiArea* area = sub->mdiArea();
+    if (!area) return;
+    const QSize free = area->viewport()->size();
     const QSize own = sub->sizeHint();
     sub->resize(own);
-    sub->move(qMax(0, (area.width() - own.width()) / 2), qMax(0, (area.height() - own.height()) / divisor));
+    sub->move(qMax(0, (free.width() - own.width()) / 2), qMax(0, (free.height() - own.height()) / 3));
 }

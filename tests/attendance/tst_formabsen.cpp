@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QtTest>
 #include <memory>
 
@@ -102,6 +104,8 @@ private slots:
     void plugUnplugAndHeat();
     void clockWithoutQueries();
     void displayClearing();
+    void screenKeepsItsRows();
+    void registrationWindowMissing();
 };
 
 void tst_formabsen::opening()
@@ -442,6 +446,65 @@ void tst_formabsen::displayClearing()
     tick(timer2, 1);
     QVERIFY(!s.label("Label1")->isHidden());
     QCOMPARE(s.text("Label3"), QString());
+}
+
+void tst_formabsen::screenKeepsItsRows()
+{
+    Station s;
+    // A long name, with the registration button shown (level 2).
+    TestEnv::exec(cnUSER, QStringLiteral("UPDATE DATAKARYAWAN SET namakaryawan = ? WHERE nip = '1010005'"),
+                  {QStringLiteral("RUDI HARTONO WIBISONO SURYADARMA KUSUMANEGARA")});
+    QVERIFY(s.touch(QString()));  // a poor scan; the station reads its gallery again
+    const QStringList rows = {"lblCABANG", "lblJAM", "Picture1", "Image1", "lblUSER", "Label1", "Label3", "Label2", "cmdDAFTAR"};
+    auto geometry = [&] {
+        QList<QRect> g;
+        for (const QString& n : rows) g << s.w->findChild<QWidget*>(n)->geometry();
+        return g;
+    };
+    const QList<QRect> before = geometry();
+    const QSize size = s.w->size();
+    s.w->findChild<QTimer*>(QStringLiteral("Timer1"))->stop();
+    QVERIFY(s.touch(QStringLiteral("1010005:1")));
+    QVERIFY(s.daftarShown());
+    QVERIFY(s.text("lblUSER").endsWith(QStringLiteral("KUSUMANEGARA (ID : 1010005)")));
+    QCOMPARE(geometry(), before);
+    QCOMPARE(s.w->size(), size);
+    // No row overlaps another.
+    for (int a = 0; a < rows.size(); ++a)
+        for (int b = a + 1; b < rows.size(); ++b)
+            QVERIFY2(!before[a].intersects(before[b]), qPrintable(rows[a] + " / " + rows[b]));
+    // The failure line replaces the prompt in place.
+    QVERIFY(s.touch(QStringLiteral("5555555:1")));
+    QCOMPARE(geometry(), before);
+}
+
+void tst_formabsen::registrationWindowMissing()
+{
+    TestEnv env;
+    env.openBranch();
+    registerWindows();
+    mdiUTAMA main;
+    main.resize(1200, 900);
+    main.show();
+    main.findChild<QAction*>(QStringLiteral("mnuMENU_4"))->trigger();
+    auto* w = main.findChild<formABSEN*>(QStringLiteral("formABSEN"));
+    QVERIFY(w);
+    // Centred across the frame, its top at a third of the free height.
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    QVERIFY(sub);
+    const QSize free = sub->mdiArea()->viewport()->size();
+    QVERIFY(qAbs(sub->x() - (free.width() - sub->width()) / 2) <= 1);
+    QVERIFY(qAbs(sub->y() - qMax(0, (free.height() - sub->height()) / 3)) <= 1);
+    QMetaObject::invokeMethod(w, [w] { w->findChild<QPushButton*>(QStringLiteral("cmdDAFTAR"))->click(); });
+    QCoreApplication::processEvents();
+    const auto shown = MsgBox::takeShown();
+    if (mdiUTAMA::isRegistered(QStringLiteral("formKARYAWAN"))) {
+        QVERIFY(shown.isEmpty());
+    } else {
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("Modul DATA KARYAWAN belum tersedia pada program ini."));
+        QVERIFY(w->isEnabled());
+    }
 }
 
 QTEST_MAIN(tst_formabsen)

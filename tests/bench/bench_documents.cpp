@@ -62,7 +62,8 @@ struct Bench {
         gUSERID = QStringLiteral("BUDI");
         w = std::make_unique<formBPKB>(nullptr, fakeCameras(&cam));
         w->show();
-        if (!QTest::qWaitForWindowActive(w.get())) std::printf("  (window not active)\n");
+        if (!QTest::qWaitForWindowActive(w.get()))
+            std::printf("  (window not active)\n");
     }
     QLineEdit* number() const { return w->findChild<QLineEdit*>(QStringLiteral("txtNOPK")); }
     QPushButton* button(const QString& name) const { return w->findChild<QPushButton*>(name); }
@@ -104,7 +105,8 @@ struct Bench {
             enter(nopk);
             w->findChild<QLineEdit*>(QStringLiteral("txtPOSKO"))->setText(QStringLiteral("A01"));
             if (capture)
-                for (int k = 1; k <= 4; ++k) takePhoto(k);
+                for (int k = 1; k <= 4; ++k)
+                    takePhoto(k);
             const qint64 before = statementCount();
             QElapsedTimer t;
             t.start();
@@ -112,7 +114,8 @@ struct Bench {
             s.ms << t.nsecsElapsed() / 1e6;
             s.statements = statementCount() - before;
             const QString said = MsgBox::takeShown().value(0).text;
-            if (said != QStringLiteral("DATA TELAH DISIMPAN")) std::printf("  (Simpan: %s)\n", qPrintable(said));
+            if (said != QStringLiteral("DATA TELAH DISIMPAN"))
+                std::printf("  (Simpan: %s)\n", qPrintable(said));
         }
         return s;
     }
@@ -128,7 +131,8 @@ struct Bench {
             QTest::mouseDClick(picture, Qt::LeftButton);
             // Until the page is on the screen, not only generated.
             for (QWidget* p : QApplication::allWidgets())
-                if (qobject_cast<ImagePreview*>(p)) p->grab();
+                if (qobject_cast<ImagePreview*>(p))
+                    p->grab();
             s.ms << t.nsecsElapsed() / 1e6;
             s.statements = statementCount() - before;
         }
@@ -155,7 +159,7 @@ int main(int argc, char** argv)
     report("check, five stored 2 MB BMPs (collected)", b.check(nopk));
 
     report("Simpan, first save then repeats, four captures", b.simpan(QStringLiteral("010000011"), true));
-    TestEnv::exec(cnAR, "DELETE FROM BPKBKELUAR WHERE NOPK = ?", {nopk});  // a request again
+    TestEnv::exec(cnAR, "DELETE FROM BPKBKELUAR WHERE NOPK = ?", {nopk}); // a request again
     report("Simpan, repeat with four stored 2 MB BMPs", b.simpan(nopk, false));
 
     report("double click to preview, 2 MB BMP", b.preview(nopk, 1));

@@ -25,14 +25,16 @@ public:
     }
     QImage currentFrame() override
     {
-        if (!m_open) return {};
+        if (!m_open)
+            return {};
         QImage img(m_size, QImage::Format_RGB32);
         img.fill(colourOf(++m_log->frames));
         return img;
     }
     void release() override
     {
-        if (m_open) ++m_log->released;
+        if (m_open)
+            ++m_log->released;
         m_open = false;
     }
     bool isOpen() const override { return m_open; }

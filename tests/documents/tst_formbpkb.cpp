@@ -1,3 +1,4 @@
+#include "app/program.h"
 #include "data/sql.h"
 #include "devices/capturesession.h"
 #include "devices/imagefiles.h"
@@ -5,7 +6,6 @@
 #include "documents/fakecamera.h"
 #include "documents/formbpkb.h"
 #include "documents/imagereport.h"
-#include "app/program.h"
 #include "login/formlogin.h"
 #include "shell/globals.h"
 #include "shell/mdiutama.h"
@@ -42,15 +42,18 @@ QVariantMap request(const QString& nopk)
 {
     QSqlQuery q = runQuery(cnAR, "SELECT * FROM PPBPKB WHERE NOPK = ?", {nopk});
     QVariantMap row;
-    if (!q.next()) return row;
-    for (int i = 0; i < q.record().count(); ++i) row.insert(q.record().fieldName(i).toUpper(), q.value(i));
+    if (!q.next())
+        return row;
+    for (int i = 0; i < q.record().count(); ++i)
+        row.insert(q.record().fieldName(i).toUpper(), q.value(i));
     return row;
 }
 QList<ImagePreview*> previews()
 {
     QList<ImagePreview*> found;
     for (QWidget* w : QApplication::allWidgets())
-        if (auto* p = qobject_cast<ImagePreview*>(w)) found << p;
+        if (auto* p = qobject_cast<ImagePreview*>(w))
+            found << p;
     return found;
 }
 } // namespace
@@ -73,11 +76,14 @@ class tst_formbpkb : public QObject {
         QStringList on;
         for (const char* kind : {"cmdSTART", "cmdSAVE", "cmdSTOP"})
             for (int k = 1; k <= 5; ++k)
-                if (button(kind + QString::number(k))->isEnabled()) on << kind + QString::number(k);
+                if (button(kind + QString::number(k))->isEnabled())
+                    on << kind + QString::number(k);
         for (const char* b : {"cmdSIMPAN", "cmdSAVEDATA", "cmdCLEAR"})
-            if (button(b)->isEnabled()) on << b;
+            if (button(b)->isEnabled())
+                on << b;
         for (const char* b : {"txtNOPK", "txtPOSKO"})
-            if (box(b)->isEnabled()) on << b;
+            if (box(b)->isEnabled())
+                on << b;
         return on;
     }
     // The pictures shown, as "1234" style digits (6 = FOTO KONSUMEN).
@@ -85,7 +91,8 @@ class tst_formbpkb : public QObject {
     {
         QString s;
         for (int k = 1; k <= 6; ++k)
-            if (hasPicture(image(k))) s += QString::number(k);
+            if (hasPicture(image(k)))
+                s += QString::number(k);
         return s;
     }
     void enter(const QString& typed)
@@ -99,7 +106,8 @@ class tst_formbpkb : public QObject {
     void takePhoto(int k, bool frame = true)
     {
         button(QStringLiteral("cmdSTART%1").arg(k))->click();
-        if (frame) tick();
+        if (frame)
+            tick();
         button(QStringLiteral("cmdSAVE%1").arg(k))->click();
     }
     void typePosko(const QString& typed)
@@ -129,7 +137,8 @@ private slots:
     void cleanup()
     {
         BpkbRelease::setBetweenReadAndWrite({});
-        for (ImagePreview* p : previews()) delete p;
+        for (ImagePreview* p : previews())
+            delete p;
         w.reset();
         env.reset();
         MsgBox::takeShown();
@@ -147,7 +156,8 @@ private slots:
         const QStringList captions = {"FOTO KONSUMEN", "FOTO WAJAH", "FOTO KTP", "FOTO TTD", "FOTO SK", "FOTO AMBIL"};
         for (int i = 0; i < 6; ++i) {
             QCOMPARE(text(qPrintable(order[i])), captions[i]);
-            if (i) QVERIFY(w->findChild<QLabel*>(order[i])->x() > w->findChild<QLabel*>(order[i - 1])->x());
+            if (i)
+                QVERIFY(w->findChild<QLabel*>(order[i])->x() > w->findChild<QLabel*>(order[i - 1])->x());
         }
         // Tab goes from the number to the posko.
         QTest::keyClick(box("txtNOPK"), Qt::Key_Tab);
@@ -155,6 +165,7 @@ private slots:
     }
 
     // Leaving the number box over the demo contracts.
+    // clang-format off
     void check_data()
     {
         QTest::addColumn<QString>("typed");
@@ -196,6 +207,7 @@ private slots:
         QTest::newRow("TGLBY blank") << "16" << unpaid.arg("010000016") << none << QStringList() << "" << "" << "";
         QTest::newRow("BYRRP 0") << "17" << unpaid.arg("010000017") << none << QStringList() << "" << "" << "";
     }
+    // clang-format on
     void check()
     {
         QFETCH(QString, typed);
@@ -237,7 +249,8 @@ private slots:
                          stored(QStringLiteral("SELECT %1 FROM PPBPKB WHERE NOPK = ?").arg(columns[k - 1]), n));
         if (pictures.contains('6')) {
             QByteArray face = stored("SELECT WAJAH FROM DATACS WHERE NOPK = ?", n);
-            if (face.isEmpty()) face = stored("SELECT picture3 FROM DOKUMEN_KONS WHERE NOPK = ?", n);
+            if (face.isEmpty())
+                face = stored("SELECT picture3 FROM DOKUMEN_KONS WHERE NOPK = ?", n);
             QCOMPARE(fileBytes(file(n, 6)), face);
         } else {
             QVERIFY(!QFile::exists(file(n, 6)));
@@ -261,6 +274,7 @@ private slots:
     }
 
     // Simpan of a new request: the first save's columns, the files' bytes.
+    // clang-format off
     void firstSave_data()
     {
         QTest::addColumn<QString>("typed");
@@ -269,24 +283,26 @@ private slots:
         QTest::newRow("without letter") << "11" << false << QVariant("2024-01-05");
         QTest::newRow("with letter, no schedule") << "18" << true << QVariant();
     }
+    // clang-format on
     void firstSave()
     {
         QFETCH(QString, typed);
         QFETCH(bool, letter);
         QFETCH(QVariant, tgllunas);
-        gINTERVAL = 7;  // the branch offset is not added to the save's time
+        gINTERVAL = 7; // the branch offset is not added to the save's time
         enter(typed);
         const QString n = box("txtNOPK")->text();
         typePosko("A01");
         takePhoto(1);
         const qint64 first = image(1)->pixmap().cacheKey();
         button("cmdSTART2")->click();
-        QCOMPARE(enabled().filter("cmdSTART"), QStringList());  // one capture at a time
+        QCOMPARE(enabled().filter("cmdSTART"), QStringList()); // one capture at a time
         tick();
-        QCOMPARE(image(1)->pixmap().cacheKey(), first);  // slot 2 leaves slot 1's picture
+        QCOMPARE(image(1)->pixmap().cacheKey(), first); // slot 2 leaves slot 1's picture
         button("cmdSAVE2")->click();
         takePhoto(3);
-        if (letter) takePhoto(4);
+        if (letter)
+            takePhoto(4);
         button("cmdSIMPAN")->click();
 
         const QList<MsgBox::Shown> boxes = MsgBox::takeShown();
@@ -298,7 +314,8 @@ private slots:
         QCOMPARE(row["NAMA"].toString(),
                  TestEnv::scalar(cnAR, "SELECT NAMA FROM VIEW_AR WHERE nopk = ?", {n}).toString());
         QCOMPARE(row["TGLLUNAS"].isNull(), tgllunas.isNull());
-        if (!tgllunas.isNull()) QCOMPARE(row["TGLLUNAS"].toString(), tgllunas.toString());
+        if (!tgllunas.isNull())
+            QCOMPARE(row["TGLLUNAS"].toString(), tgllunas.toString());
         QCOMPARE(row["TANGGAL"].toString(), kStamp);
         QCOMPARE(row["USERID"].toString(), QStringLiteral("BUDI"));
         QVERIFY(row["TANGGAL2"].isNull() && row["USERID2"].isNull());
@@ -307,7 +324,8 @@ private slots:
         QCOMPARE(row["KTP"].toByteArray(), fileBytes(file(n, 2)));
         QCOMPARE(row["TANDATANGAN"].toByteArray(), fileBytes(file(n, 3)));
         QCOMPARE(row["SK"].isNull(), !letter);
-        if (letter) QCOMPARE(row["SK"].toByteArray(), fileBytes(file(n, 4)));
+        if (letter)
+            QCOMPARE(row["SK"].toByteArray(), fileBytes(file(n, 4)));
         QVERIFY(row["WAJAH"] != row["KTP"]);
         // The window is empty again, the number box emptied.
         QCOMPARE(box("txtNOPK")->text(), QString());
@@ -336,6 +354,7 @@ private slots:
         QCOMPARE(after["KTP"].toByteArray(), fileBytes(file("010000012", 2)));
     }
 
+    // clang-format off
     void simpanRefusals_data()
     {
         QTest::addColumn<QString>("posko");
@@ -348,6 +367,7 @@ private slots:
                                       << "Pengambilan Gambar Wajah/KTP/ Tanda Tangan Konsumen belum dilakukan."
                                       << "TAMVIRA";
     }
+    // clang-format on
     void simpanRefusals()
     {
         QFETCH(QString, posko);
@@ -356,7 +376,8 @@ private slots:
         QFETCH(QString, caption);
         enter("11");
         box("txtPOSKO")->setText(posko);
-        for (int k = 1; k <= photos; ++k) takePhoto(k);
+        for (int k = 1; k <= photos; ++k)
+            takePhoto(k);
         const QStringList on = enabled();
         button("cmdSIMPAN")->click();
         const QList<MsgBox::Shown> boxes = MsgBox::takeShown();
@@ -367,7 +388,8 @@ private slots:
         QVERIFY(request("010000011").isEmpty());
         QCOMPARE(enabled(), on);
         QCOMPARE(box("txtNOPK")->text(), QStringLiteral("010000011"));
-        if (message.startsWith("Kode")) QCOMPARE(QApplication::focusWidget(), box("txtPOSKO"));
+        if (message.startsWith("Kode"))
+            QCOMPARE(QApplication::focusWidget(), box("txtPOSKO"));
     }
 
     // The collection photo goes into both tables, same bytes.
@@ -444,7 +466,8 @@ private slots:
         QCOMPARE(TestEnv::scalar(cnAR, "PRAGMA journal_mode=WAL").toString(), QStringLiteral("wal"));
         int calls = 0;
         BpkbRelease::setBetweenReadAndWrite([&] {
-            if (calls++) return;
+            if (calls++)
+                return;
             Connection other("other-workstation");
             other.open(Engine::Sqlite, "TAMVIRA_AR", QDir(env->dataDir()).filePath("TAMVIRA_AR.sqlite"));
             execSQL(other, "INSERT INTO PPBPKB (NOPK, NAMA, TANGGAL, USERID, POSKO) VALUES (?, ?, ?, ?, ?)",
@@ -453,7 +476,8 @@ private slots:
         });
         enter("11");
         typePosko("A01");
-        for (int k = 1; k <= 3; ++k) takePhoto(k);
+        for (int k = 1; k <= 3; ++k)
+            takePhoto(k);
         button("cmdSIMPAN")->click();
         QCOMPARE(MsgBox::takeShown().value(0).text, QStringLiteral("DATA TELAH DISIMPAN"));
         QCOMPARE(calls, 2);
@@ -535,7 +559,7 @@ private slots:
         const QByteArray wajah = stored("SELECT WAJAH FROM PPBPKB WHERE NOPK = ?", "010000012");
         const QByteArray sk = stored("SELECT SK FROM PPBPKB WHERE NOPK = ?", "010000012");
 
-        doubleClick(5);  // FOTO AMBIL holds nothing
+        doubleClick(5); // FOTO AMBIL holds nothing
         QVERIFY(previews().isEmpty());
         QVERIFY(MsgBox::takeShown().isEmpty());
 

@@ -46,8 +46,10 @@ class tst_formcs : public QObject {
     {
         QStringList on;
         for (const char* b : {"cmdSTART1", "cmdSAVE1", "cmdSTOP1", "cmdSAVE", "cmdCANCEL"})
-            if (button(b)->isEnabled()) on << b;
-        if (box("txtNOPK")->isEnabled()) on << "txtNOPK";
+            if (button(b)->isEnabled())
+                on << b;
+        if (box("txtNOPK")->isEnabled())
+            on << "txtNOPK";
         return on;
     }
     // Types into the number box and leaves it with Enter.
@@ -101,6 +103,7 @@ private slots:
     }
 
     // Leaving the number box: completion, then found or refused.
+    // clang-format off
     void validation_data()
     {
         QTest::addColumn<QString>("typed");
@@ -120,6 +123,7 @@ private slots:
         QTest::newRow("no DATACS row") << "25" << "" << notCS.arg("010000025") << "" << "" << false;
         QTest::newRow("empty") << "" << "" << "" << "" << "" << false;
     }
+    // clang-format on
     void validation()
     {
         QFETCH(QString, typed);
@@ -144,7 +148,7 @@ private slots:
             return;
         }
         QVERIFY(shown.isEmpty());
-        if (number.isEmpty()) {  // an empty box may be left
+        if (number.isEmpty()) { // an empty box may be left
             QVERIFY(QApplication::focusWidget() != box("txtNOPK"));
             QCOMPARE(enabled(), QStringList{"txtNOPK"});
             return;
@@ -152,7 +156,8 @@ private slots:
         QCOMPARE(enabled(), (QStringList{"cmdSTART1", "cmdCANCEL"}));
         // The stored photo is written to its file; a row without one writes none.
         QCOMPARE(QFile::exists(photoPath(number)), photo);
-        if (photo) QCOMPARE(fileBytes(photoPath(number)), storedFace(number));
+        if (photo)
+            QCOMPARE(fileBytes(photoPath(number)), storedFace(number));
     }
 
     // The key filter only sees keys: pasted letters are refused as well.
@@ -221,6 +226,7 @@ private slots:
     }
 
     // Failures of the save: its message, nothing cleared.
+    // clang-format off
     void saveFailures_data()
     {
         QTest::addColumn<QString>("fault");
@@ -230,6 +236,7 @@ private slots:
         QTest::newRow("write refused") << "trigger" << failed + "DATACS terkunci";
         QTest::newRow("file unusable") << "file" << failed + "%1";
     }
+    // clang-format on
     void saveFailures()
     {
         QFETCH(QString, fault);
@@ -252,11 +259,13 @@ private slots:
         }
         button("cmdSAVE")->click();
         const QList<MsgBox::Shown> shown = MsgBox::takeShown();
-        if (fault == "file") message = message.arg(QDir::toNativeSeparators(photoPath("010000024")));
+        if (fault == "file")
+            message = message.arg(QDir::toNativeSeparators(photoPath("010000024")));
         QCOMPARE(shown.last().text, message);
         QCOMPARE(shown.last().caption, QStringLiteral("Error"));
         QCOMPARE(shown.last().icon, MsgBox::Critical);
-        if (fault == "file") QCOMPARE(shown.first().text, QStringLiteral("Format File Gambar Salah!"));
+        if (fault == "file")
+            QCOMPARE(shown.first().text, QStringLiteral("Format File Gambar Salah!"));
         QCOMPARE(shown.size(), fault == "file" ? 2 : 1);
         QCOMPARE(box("txtNOPK")->text(), QStringLiteral("010000024"));
         QVERIFY(hasPicture(image()));
@@ -269,7 +278,7 @@ private slots:
     {
         enter("11");
         QVERIFY(QFile::remove(photoPath("010000011")));
-        QVERIFY(QDir().mkpath(photoPath("010000011")));  // a directory where the file goes
+        QVERIFY(QDir().mkpath(photoPath("010000011"))); // a directory where the file goes
         takePhoto();
         QVERIFY(!hasPicture(image()));
         QCOMPARE(enabled(), (QStringList{"cmdSTART1", "cmdCANCEL"}));

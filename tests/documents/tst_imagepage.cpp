@@ -30,11 +30,13 @@ class tst_imagepage : public QObject {
         const QRect area = r.toAlignedRect().intersected(img.rect());
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x)
-                if (qGray(img.pixel(x, y)) < 100) ++n;
+                if (qGray(img.pixel(x, y)) < 100)
+                    ++n;
         return n;
     }
 
 private slots:
+    // clang-format off
     void layout_data()
     {
         QTest::addColumn<QSize>("page");
@@ -47,6 +49,7 @@ private slots:
         QTest::newRow("tall strip, printer") << printer << QSize(300, 1600);
         QTest::newRow("wide strip, screen") << screen << QSize(2000, 300);
     }
+    // clang-format on
     // The picture stays inside the page's margins below the two lines,
     // fills the room in one direction and keeps its aspect.
     void layout()
@@ -67,16 +70,18 @@ private slots:
 
     // Drawn on an image: the picture where the layout puts it, the number
     // and the name in their lines, white elsewhere.
+    // clang-format off
     void drawnPage_data()
     {
         QTest::addColumn<QSize>("picture");
         QTest::newRow("capture") << QSize(352, 288);
         QTest::newRow("tall") << QSize(240, 600);
     }
+    // clang-format on
     void drawnPage()
     {
         QFETCH(QSize, picture);
-        const QSize a4(827, 1169);  // 100 dpi
+        const QSize a4(827, 1169); // 100 dpi
         const QImage pic = solid(picture, QColor(200, 30, 40));
         const QImage page = render(a4, "010000012", "RATNA SARI", pic);
         const ImagePage::Layout l = ImagePage::layout(QRectF(0, 0, a4.width(), a4.height()), picture);
