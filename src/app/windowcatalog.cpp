@@ -4,6 +4,8 @@
 #include "attendance/formabsen.h"
 #include "devices/backends.h"
 #include "devices/simulatedreader.h"
+#include "documents/formbpkb.h"
+#include "documents/formcs.h"
 #include "login/formlogin.h"
 #include "reports/formrekapabsen.h"
 #include "shell/installation.h"
@@ -41,4 +43,6 @@ void registerWindows()
     });
     mdiUTAMA::registerWindow(QStringLiteral("formLOGIN"), [] { return new formLOGIN; });
     mdiUTAMA::registerWindow(QStringLiteral("formREKAPABSEN"), [] { return new formREKAPABSEN; });
+    mdiUTAMA::registerWindow(QStringLiteral("formCS"), [] { return new formCS; });
+    mdiUTAMA::registerWindow(QStringLiteral("formBPKB"), [] { return new formBPKB; });
 }

@@ -150,6 +150,7 @@ void fillAr(const QString& dir, const QString& database, const QString& branch, 
               {p + "0000001", picture(QStringLiteral("DOKUMEN"), QColor(110, 110, 110))});
     DemoDb::insertRow(cn, QStringLiteral("BPKBKELUAR"), {"NOPK", "otorisasi"}, {p + "0000001", 1});
     DemoDb::insertRow(cn, QStringLiteral("BPKBKELUAR"), {"NOPK", "otorisasi"}, {p + "0000004", 0});
+    if (branch == DemoDb::kBranch) DemoDb::fillDemoContracts(cn, number);
     });
 }
 

@@ -68,9 +68,8 @@ private slots:
         QVERIFY(gLOGINOK);
         QCOMPARE(gUSERID, QStringLiteral("BUDI"));
         QCOMPARE(main->panelText(9), QStringLiteral("BUDI"));
-        const auto shown = MsgBox::takeShown();
-        QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, QStringLiteral("Modul CS (FOTO KONSUMEN) belum tersedia pada program ini."));
+        QVERIFY(MsgBox::takeShown().isEmpty());
+        QCOMPARE(main->area()->activeSubWindow()->widget()->objectName(), QStringLiteral("formCS"));
         main->close();
         QTRY_VERIFY(!mdiUTAMA::instance());
         ServerClock::unpin();
