@@ -83,4 +83,14 @@ QString hrTable(Engine e, const QString& linkedServer)
     return QStringLiteral("HRD.HR_KARYAWAN");
 }
 
+QString beginWriteTransaction(Engine e)
+{
+    return e == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QString();
+}
+
+QString lockedRead(Engine e, const QString& table)
+{
+    return e == Engine::SqlServer ? table + QStringLiteral(" WITH (UPDLOCK, HOLDLOCK)") : table;
+}
+
 } // namespace Dialect

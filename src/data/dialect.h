@@ -31,4 +31,11 @@ QString crossDatabaseTable(Engine e, const QString& database, const QString& tab
 QString hrTable(Engine e, const QString& linkedServer);
 // Quotes an identifier taken from the program's own constants.
 QString quoteName(Engine e, const QString& name);
+// The statement that opens a transaction holding the write lock from its
+// start ("BEGIN IMMEDIATE" on the embedded database); empty where the
+// reads take their locks themselves (SQL Server, see lockedRead).
+QString beginWriteTransaction(Engine e);
+// A table in a FROM clause whose rows read stay locked against other
+// writers until the transaction ends (UPDLOCK, HOLDLOCK on SQL Server).
+QString lockedRead(Engine e, const QString& table);
 }
