@@ -1,8 +1,9 @@
 #pragma once
+#include "devices/fingerreader.h"
+
 #include <QDialog>
 #include <QPointer>
 
-class FingerReader;
 class QLabel;
 class QPushButton;
 

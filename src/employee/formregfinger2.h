@@ -1,9 +1,9 @@
 #pragma once
+#include "devices/fingerreader.h"
+
 #include <QDialog>
 #include <QPointer>
 
-class FingerReader;
-struct EnrollResult;
 class QLabel;
 class QLineEdit;
 class QPushButton;

@@ -67,6 +67,8 @@ bool LeaveCheck::eventFilter(QObject* obj, QEvent* ev)
     const auto it = m_checks.constFind(obj);
     if (it == m_checks.constEnd()) return false;
     auto* field = static_cast<QWidget*>(obj);
+    // A field being hidden (its panel closed) is not left by the user.
+    if (!field->isVisible()) return false;
     QWidget* target = QApplication::focusWidget();
     if (!target || target == field || target->window() != field->window()) return false;
     m_checking = true;
