@@ -515,6 +515,9 @@ void formKARYAWAN::enterCode(QLineEdit* box)
 {
     try {
         if (box != txtAOTAGIH2 || !box->text().isEmpty()) box->setText(validated(box));
+        // Labelled here too: after a browse window the focus may move on
+        // before this window is active again, and then no leaving is seen.
+        describeCode(box);
     } catch (const AppError& e) {
         failed(e.description());
     }
@@ -523,26 +526,29 @@ void formKARYAWAN::enterCode(QLineEdit* box)
 
 void formKARYAWAN::leaveCode(QLineEdit* box)
 {
+    try {
+        if (!box->text().isEmpty()) box->setText(validated(box));
+        describeCode(box);
+    } catch (const AppError& e) {
+        failed(e.description());
+    }
+}
+
+void formKARYAWAN::describeCode(QLineEdit* box)
+{
     QLabel* lbl = box == txtAOKODE      ? lblAOKODE
                   : box == txtAOTAGIH1  ? lblAOTAGIH1
                   : box == txtAOTAGIH2  ? lblAOTAGIH2
                   : box == txtPOSKO     ? lblCABANG
                                         : lblPOSSALES;
-    if (box->text().isEmpty()) {
+    if (box->text().isEmpty())
         lbl->clear();
-        return;
-    }
-    try {
-        box->setText(validated(box));
-        if (box == txtAOKODE)
-            lbl->setText(label(QStringLiteral("TBLSURVEYOR"), QStringLiteral("kdsurveyor"), box->text()));
-        else if (box == txtAOTAGIH1 || box == txtAOTAGIH2)
-            lbl->setText(label(QStringLiteral("TBLKOLEKTOR"), QStringLiteral("kdkolektor"), box->text()));
-        else
-            lbl->setText(label(kCabang, kKdcab, box->text()));
-    } catch (const AppError& e) {
-        failed(e.description());
-    }
+    else if (box == txtAOKODE)
+        lbl->setText(label(QStringLiteral("TBLSURVEYOR"), QStringLiteral("kdsurveyor"), box->text()));
+    else if (box == txtAOTAGIH1 || box == txtAOTAGIH2)
+        lbl->setText(label(QStringLiteral("TBLKOLEKTOR"), QStringLiteral("kdkolektor"), box->text()));
+    else
+        lbl->setText(label(kCabang, kKdcab, box->text()));
 }
 
 EmployeeRecord formKARYAWAN::panelRecord() const

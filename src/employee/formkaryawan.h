@@ -61,6 +61,7 @@ private:
     bool leaveUSERID();
     void leaveCode(QLineEdit* box);
     void enterCode(QLineEdit* box);
+    void describeCode(QLineEdit* box);
     QString validated(QLineEdit* box);
     EmployeeRecord panelRecord() const;
     void cmdSAVE_Click();
