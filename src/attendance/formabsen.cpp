@@ -3,7 +3,7 @@
 #include "data/apperror.h"
 #include "data/utility.h"
 #include "devices/imagefiles.h"
-#include "devices/readerpanel.h"
+#include "app/readerpanel.h"
 #include "devices/simulatedreader.h"
 #include "shell/globals.h"
 #include "shell/installation.h"
@@ -66,13 +66,11 @@ formABSEN::formABSEN(QWidget* parent, FingerReader* reader) : QWidget(parent)
         cmdDAFTAR->hide();
         bREADY = true;
     } catch (const AppError& e) {
-        MsgBox::show(e.description(), QStringLiteral("Informasi"), MsgBox::Information, MsgBox::OkOnly,
-                     MsgBox::None, this);
+        MsgBox::show(this, e.description(), QStringLiteral("Informasi"), MsgBox::Information, MsgBox::OkOnly,
+                     MsgBox::None);
     }
-    if (bREADY) {
+    if (bREADY)
         arm();
-        fillReaderPanel();
-    }
     Timer3_Timer();
     placeCentred(this);
 }
@@ -146,10 +144,11 @@ void formABSEN::buildControls()
 void formABSEN::setUpReader(FingerReader* given)
 {
     dev = given;
-    if (!dev) dev = createFingerReader(Installation::current().reader, this);
     if (!dev)
         throw AppError(QStringLiteral("No fingerprint reader of kind \"%1\" in this program.")
                            .arg(Installation::current().reader));
+    if (!dev->parent())
+        dev->setParent(this);
     connect(dev, &FingerReader::plugged, this, [this](const QString&) {
         Label1->setText(kPlaceFinger);
         arm();
@@ -174,12 +173,12 @@ void formABSEN::setUpReader(FingerReader* given)
     });
     connect(dev, &FingerReader::identified, this, &formABSEN::onIdentified);
     Label1->setText(dev->isPlugged() ? kPlaceFinger : kNoReader);
+}
 
-    if (Installation::current().reader == QStringLiteral("simulated"))
-        if (auto* sim = qobject_cast<SimulatedReader*>(dev)) {
-            m_panel = new ReaderPanel(sim, this);
-            layout()->addWidget(m_panel);
-        }
+void formABSEN::addDevicePanel(QWidget* panel)
+{
+    panel->setParent(this);
+    layout()->addWidget(panel);
 }
 
 // Arms the reader for the next touch against the database as it is now.
@@ -198,6 +197,7 @@ void formABSEN::arm()
         qWarning().noquote() << "attendance: cannot read the enrolled fingers:" << e.description();
     }
     dev->identify(m_gallery.templates);
+    emit armed();
 }
 
 void formABSEN::onIdentified(const IdentifyResult& r)
@@ -285,7 +285,13 @@ void formABSEN::clearPICT()
 void formABSEN::showFace(const QByteArray& bytes)
 {
     if (bytes.isEmpty()) return;
-    const QString path = sPICTDIR + m_employee.nip + QStringLiteral(".jpg");
+    QString path;
+    try {
+        path = pictureFilePath(sPICTDIR, m_employee.nip + QStringLiteral(".jpg"));
+    } catch (const AppError& e) {
+        qWarning().noquote() << "attendance:" << e.description();
+        return;
+    }
     if (!showSTOREDIMAGE(bytes, path, nullptr)) {
         qWarning().noquote() << "attendance: cannot write" << path;
         return;
@@ -343,22 +349,6 @@ void formABSEN::Timer3_Timer()
 {
     const QDateTime now = m_clock.serverNow();
     lblJAM->setText(now.isValid() ? localTime(now).toString(QStringLiteral("HH:mm:ss")) : QString());
-}
-
-void formABSEN::fillReaderPanel()
-{
-    if (!m_panel) return;
-    QList<QPair<QString, QString>> fingers;
-    const QByteArray prefix = SimulatedReader::templateFor({});
-    for (int i = 0; i < m_gallery.templates.size(); ++i) {
-        const QByteArray& t = m_gallery.templates.at(i);
-        if (!t.startsWith(prefix)) continue;
-        const QString identity = QString::fromLatin1(t.mid(prefix.size()));
-        const EmployeeRow& e = m_gallery.employeeOf(i);
-        fingers << qMakePair(identity, QStringLiteral("%1 (%2) jari %3")
-                                           .arg(e.nama.trimmed(), e.nip, identity.section(u':', -1)));
-    }
-    m_panel->setIdentities(fingers);
 }
 
 void formABSEN::closeEvent(QCloseEvent* e)

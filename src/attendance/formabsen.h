@@ -10,13 +10,13 @@
 class QLabel;
 class QPushButton;
 class QTimer;
-class ReaderPanel;
 
 // The attendance station: employees clock in and out with a finger.
 class formABSEN : public QWidget {
     Q_OBJECT
 public:
-    // reader: the reader to use; by default the installation's.
+    // reader: the station's reader (the window takes it over when it has no
+    // parent); without one the window says so and records nothing.
     explicit formABSEN(QWidget* parent = nullptr, FingerReader* reader = nullptr);
     ~formABSEN() override;
 
@@ -27,12 +27,18 @@ public:
 
     // Empties the face photo.
     void clearPICT();
+    // Puts a panel of the program's (the demo reader's) under the station.
+    void addDevicePanel(QWidget* panel);
 
     // Display clearing: a tick counts 500 ms.
     static constexpr int kShowTicks = 7;     // greeting, photo and sample
     static constexpr int kFailTicks = 3;     // "FINGER GAGAL.. !!!"
     static constexpr int kErrorTicks = 10;   // a failure of the database
     static constexpr int kRearmMs = 60000;   // idle gallery refresh
+
+signals:
+    // The reader waits for the next touch against gallery().
+    void armed();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -50,7 +56,6 @@ private:
     void Timer1_Timer();
     void Timer2_Timer();
     void Timer3_Timer();
-    void fillReaderPanel();
 
     QLabel* lblCABANG;
     QLabel* lblJAM;
@@ -65,7 +70,6 @@ private:
     QTimer* Timer2;
     QTimer* Timer3;
     QTimer* tmrREARM;
-    ReaderPanel* m_panel = nullptr;
 
     QPointer<FingerReader> dev;
     bool bREADY = false;

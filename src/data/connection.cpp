@@ -17,7 +17,7 @@ QSqlDatabase Connection::db() const
 }
 
 void Connection::open(Engine engine, const QString& database, const QString& target,
-                      const QString& userName, const QString& password)
+                      const QString& userName, const QString& password, int loginSeconds, int requestSeconds)
 {
     close();
     m_engine = engine;
@@ -38,6 +38,10 @@ void Connection::open(Engine engine, const QString& database, const QString& tar
         d.setDatabaseName(target);
         if (!userName.isEmpty()) d.setUserName(userName);
         if (!password.isEmpty()) d.setPassword(password);
+        QStringList options;
+        if (loginSeconds > 0) options << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginSeconds);
+        if (requestSeconds > 0) options << QStringLiteral("SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(requestSeconds);
+        d.setConnectOptions(options.join(u';'));
     }
     if (!d.open()) {
         const QString why = d.lastError().text();

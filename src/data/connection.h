@@ -19,9 +19,11 @@ public:
     QSqlDatabase db() const;
 
     // Opens the database afresh (an earlier one under this name is closed).
-    // SqlServer: ODBC connection string; Sqlite: the database file.
-    void open(Engine engine, const QString& database, const QString& target,
-              const QString& userName = {}, const QString& password = {});
+    // SqlServer: ODBC connection string; Sqlite: the database file. A server
+    // that does not accept the login within loginSeconds, or answer a
+    // request within requestSeconds, fails the call (0: the driver's own wait).
+    void open(Engine engine, const QString& database, const QString& target, const QString& userName = {},
+              const QString& password = {}, int loginSeconds = 0, int requestSeconds = 0);
     void close();
 
 private:

@@ -1,5 +1,6 @@
 #include "data/formbrowse.h"
 
+#include "data/gridshade.h"
 #include "data/sql.h"
 #include "data/utility.h"
 #include "data/wildcard.h"

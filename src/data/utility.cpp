@@ -7,11 +7,8 @@
 #include "data/sql.h"
 #include "shell/globals.h"
 
-#include <QApplication>
-#include <QPalette>
 #include <QSqlRecord>
-#include <QKeyEvent>
-#include <QTableWidget>
+#include <cmath>
 
 namespace {
 const QString kTypeMismatch = QStringLiteral("Type mismatch");
@@ -89,33 +86,6 @@ void closeRS(RecordsetPtr& rs)
     rs.reset();
 }
 
-int onlyNUMBER(int keyCode, QWidget* from)
-{
-    const bool digit = keyCode >= '0' && keyCode <= '9';
-    if (digit || keyCode < 32) {
-        if (keyCode == 13) {
-            if (from) sendTAB(from);
-            return 0;
-        }
-        return keyCode;
-    }
-    return 0;
-}
-
-void colorROW(QTableWidget* grid, int row)
-{
-    const QColor colour = (row % 2 == 0) ? QApplication::palette().color(QPalette::Button) : QColor(255, 255, 255);
-    for (int c = 0; c < grid->columnCount(); ++c) {
-        QTableWidgetItem* item = grid->item(row, c);
-        if (!item) {
-            item = new QTableWidgetItem;
-            grid->setItem(row, c, item);
-        }
-        item->setBackground(colour);
-    }
-    grid->setCurrentCell(row, 0);
-}
-
 QDateTime addMONTH(const QDateTime& date, int months)
 {
     return QDateTime(date.date().addMonths(months), date.time());
@@ -154,9 +124,12 @@ QDate toDateValue(const QVariant& v)
     return toDateTimeValue(v).date();
 }
 
-void sendTAB(QWidget* from)
+qint16 toInt16(const QVariant& v)
 {
-    // The same Tab keystroke a user would press, so the window's tab order holds.
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QApplication::sendEvent(from, &tab);
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    if (v.isNull() || !ok) throw AppError(QStringLiteral("Type mismatch"));
+    const double r = std::nearbyint(d);
+    if (r > 32767 || r < -32768) throw AppError(QStringLiteral("Overflow"));
+    return qint16(r);
 }

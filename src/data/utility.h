@@ -5,9 +5,6 @@
 #include <QDateTime>
 #include <QVariant>
 
-class QTableWidget;
-class QWidget;
-
 // The small database and input helpers every window uses. Conditions carry
 // "?" placeholders; their values are bound, never written into the SQL.
 QVariant getVALUE(const Connection& cn, const QString& table, const QString& condition,
@@ -20,14 +17,11 @@ bool hasROWS(const Connection& cn, const QString& table);
 bool isEXIST(const Connection& cn, const QString& table, const QString& condition,
              const QVariantList& values = {});
 void closeRS(RecordsetPtr& rs);
-// Digits and control keys pass; Enter moves the focus on from `from` and is
-// consumed; anything else gives 0 (not typed).
-int onlyNUMBER(int keyCode, QWidget* from = nullptr);
-// Moves the focus on from `from` as a Tab keystroke would.
-void sendTAB(QWidget* from);
-void colorROW(QTableWidget* grid, int row);
 QDateTime addMONTH(const QDateTime& date, int months);
 QString getQUOTE(const QString& text);
+// A database value as a 16-bit integer: "Type mismatch" for NULL or no
+// number, "Overflow" outside the range.
+qint16 toInt16(const QVariant& v);
 bool pingHOST(const QString& host);
 
 // A column value as a date and time: QDateTime, QDate or the text forms the

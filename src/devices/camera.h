@@ -22,13 +22,10 @@ public:
     virtual QString description() const = 0;
 };
 
-// Whether the machine offers a video input at all.
-bool hasCameraDevice();
-
-// "qt": the first real camera; "testpattern": a generated picture;
-// "auto" (or empty): the real camera when there is one, else the test pattern.
-// The caller owns the result.
-Camera* createCamera(const QString& kind, QObject* parent = nullptr);
-
 // Makes a fresh camera for each capture; tests substitute their own.
 using CameraFactory = std::function<Camera*(QObject* parent)>;
+
+// The camera every capture uses unless it is given one; the program sets it
+// from the installation at start. Unset, a capture has no camera.
+void setDefaultCameraFactory(CameraFactory factory);
+CameraFactory defaultCameraFactory();

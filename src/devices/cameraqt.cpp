@@ -1,5 +1,6 @@
 #include "devices/cameraqt.h"
 
+#include "devices/backends.h"
 #include "devices/cameratestpattern.h"
 
 #include <QCamera>

@@ -1,7 +1,6 @@
 #include "devices/capturesession.h"
 
 #include "devices/imagefiles.h"
-#include "shell/installation.h"
 
 #include <QAbstractButton>
 #include <QImageWriter>
@@ -11,7 +10,7 @@
 CaptureSession::CaptureSession(QObject* parent, CameraFactory factory) : QObject(parent), m_factory(std::move(factory))
 {
     if (!m_factory)
-        m_factory = [](QObject* p) { return createCamera(Installation::current().camera, p); };
+        m_factory = defaultCameraFactory();
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &CaptureSession::tick);
 }
@@ -36,7 +35,7 @@ void CaptureSession::START()
         return;   // a capture runs already
     m_timer.setInterval(kFrameInterval);
     m_timer.stop();
-    m_hCAP = m_factory(this);
+    m_hCAP = m_factory ? m_factory(this) : nullptr;
     if (m_hCAP)
         m_hCAP->open(QSize(kFrameWidth, kFrameHeight));   // a refusal is silent: the slot just stays empty
     bSTOPPED = false;
@@ -128,20 +127,4 @@ void CaptureSession::clickSTOP(int slot)
         clearPicture(me.picture);
     onBUTTON(me.group);
     emit stopped(slot);
-}
-
-bool savePictureFile(const QImage& picture, const QString& path)
-{
-    if (picture.isNull() || path.isEmpty())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, "jpg");
-    writer.setQuality(90);
-    if (!writer.write(picture)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }

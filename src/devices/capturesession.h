@@ -72,7 +72,3 @@ private:
     Camera* m_hCAP = nullptr;
     QTimer m_timer;
 };
-
-// Writes the picture as JPEG (quality 90), replacing the file only once it is
-// complete. False when there is no picture or the file cannot be written.
-bool savePictureFile(const QImage& picture, const QString& path);

@@ -1,9 +1,5 @@
 #include "devices/fingerreader.h"
 
-#include "devices/simulatedreader.h"
-#ifdef HAVE_LIBFPRINT
-#include "devices/fprint_reader.h"
-#endif
 
 QString encodeFINGER(const QByteArray& bytes)
 {
@@ -38,15 +34,4 @@ QByteArray decodeFINGER(const QString& text)
         out[i / 2] = char(value);
     }
     return out;
-}
-
-FingerReader* createFingerReader(const QString& kind, QObject* parent)
-{
-    if (kind == QLatin1String("simulated"))
-        return new SimulatedReader(parent);
-#ifdef HAVE_LIBFPRINT
-    if (kind == QLatin1String("libfprint"))
-        return new FprintReader(parent);
-#endif
-    return nullptr;
 }

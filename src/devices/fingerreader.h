@@ -58,9 +58,6 @@ signals:
 Q_DECLARE_METATYPE(IdentifyResult)
 Q_DECLARE_METATYPE(EnrollResult)
 
-// The reader of the installation ("simulated" or "libfprint"); the caller owns it.
-// Unknown kinds, and "libfprint" in a build without the library, give nullptr.
-FingerReader* createFingerReader(const QString& kind, QObject* parent = nullptr);
 
 // Template text as stored in the database: upper-case hexadecimal, two digits a byte.
 QString encodeFINGER(const QByteArray& bytes);

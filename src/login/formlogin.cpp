@@ -141,10 +141,10 @@ bool formLOGIN::validateUSERID()
             refusal = QStringLiteral("User Name : ") + u + QStringLiteral(" tidak terdaftar !!!");
             break;
         }
-        if (!refusal.isEmpty()) MsgBox::show(refusal, kInfo, MsgBox::Information, MsgBox::OkOnly, MsgBox::None, this);
+        if (!refusal.isEmpty()) MsgBox::show(this, refusal, kInfo, MsgBox::Information, MsgBox::OkOnly, MsgBox::None);
     } catch (const AppError& e) {
         refusal = e.description();
-        MsgBox::show(refusal, {}, MsgBox::NoIcon, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, refusal, {}, MsgBox::NoIcon, MsgBox::OkOnly, MsgBox::None);
     }
     if (refusal.isEmpty()) {
         if (!c.key.isEmpty()) txtPASSWORD2->setText(c.key);
@@ -169,7 +169,7 @@ bool formLOGIN::checkPASSWORD()
     try {
         c = LoginGate::checkPASSWORD(u, txtPASSWORD->text(), m_userLevel);
     } catch (const AppError& e) {
-        MsgBox::show(e.description(), {}, MsgBox::NoIcon, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, e.description(), {}, MsgBox::NoIcon, MsgBox::OkOnly, MsgBox::None);
         return false;
     }
     switch (c.result) {
@@ -177,18 +177,18 @@ bool formLOGIN::checkPASSWORD()
         m_lastCheck = c;
         return true;
     case LoginGate::PasswordCheck::WrongPassword:
-        MsgBox::show(QStringLiteral("Password yang Anda masukan salah"), kInfo, MsgBox::Exclamation, MsgBox::OkCancel,
-                     MsgBox::None, this);
+        MsgBox::show(this, QStringLiteral("Password yang Anda masukan salah"), kInfo, MsgBox::Exclamation, MsgBox::OkCancel,
+                     MsgBox::None);
         txtPASSWORD->setFocus();
         return false;
     case LoginGate::PasswordCheck::NoAttendance:
-        MsgBox::show(QStringLiteral("User Name ") + u.trimmed() + QStringLiteral(" belum melakukan finger "), kInfo,
-                     MsgBox::Exclamation, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, QStringLiteral("User Name ") + u.trimmed() + QStringLiteral(" belum melakukan finger "), kInfo,
+                     MsgBox::Exclamation, MsgBox::OkOnly, MsgBox::None);
         txtUSERID->setFocus();
         return false;
     case LoginGate::PasswordCheck::Unknown:
-        MsgBox::show(QStringLiteral("User Name ") + u.trimmed() + QStringLiteral(" tidak terdaftar ..... "), kInfo,
-                     MsgBox::Exclamation, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, QStringLiteral("User Name ") + u.trimmed() + QStringLiteral(" tidak terdaftar ..... "), kInfo,
+                     MsgBox::Exclamation, MsgBox::OkOnly, MsgBox::None);
         txtUSERID->setFocus();
         return false;
     }
@@ -211,11 +211,11 @@ void formLOGIN::cmdOK_Click()
     emit decided(d);
     switch (d) {
     case Decision::NoRightCS:
-        MsgBox::show(QStringLiteral("Anda tidak punya hak akses untuk buka program CS...!"), QStringLiteral("TAMVIRA"),
+        MsgBox::show(this, QStringLiteral("Anda tidak punya hak akses untuk buka program CS...!"), QStringLiteral("TAMVIRA"),
                      MsgBox::Information);
         return;
     case Decision::NoRightBPKB:
-        MsgBox::show(QStringLiteral("Anda tidak punya hak akses untuk buka program BPKB...!"),
+        MsgBox::show(this, QStringLiteral("Anda tidak punya hak akses untuk buka program BPKB...!"),
                      QStringLiteral("TAMVIRA"), MsgBox::Information);
         return;
     case Decision::OpenCS:
@@ -238,7 +238,7 @@ void formLOGIN::openModule(Decision d)
     // Without its window the module cannot open; say so rather than show nothing.
     const QString name = d == Decision::OpenCS ? QStringLiteral("CS (FOTO KONSUMEN)")
                                                : QStringLiteral("PENGAJUAN PENGELUARAN BPKB");
-    MsgBox::show(QStringLiteral("Modul ") + name + QStringLiteral(" belum tersedia pada program ini."),
+    MsgBox::show(this, QStringLiteral("Modul ") + name + QStringLiteral(" belum tersedia pada program ini."),
                  QStringLiteral("TAMVIRA"), MsgBox::Information);
 }
 

@@ -77,9 +77,9 @@ void formPROGRESSBAR::pingAnswered(bool answered)
         const QString scrambled = scrambleTEXT(gHOST, inst.scrambleKey);
         if (scrambled != gSERVERSTORED) {
             try {
-                tvrPARM::instance().setRParm(QStringLiteral("SERVER"), scrambled);
+                tvrPARM::instance().setRParm(SetupKey::SERVER, scrambled);
             } catch (const AppError& e) {
-                MsgBox::show(e.description(), QString(), MsgBox::NoIcon, MsgBox::OkOnly, MsgBox::None, this);
+                MsgBox::show(this, e.description(), QString(), MsgBox::NoIcon, MsgBox::OkOnly, MsgBox::None);
             }
             gSERVER = gHOST;
         }

@@ -100,10 +100,10 @@ formSETUP::formSETUP(QWidget* parent) : QDialog(parent)
     connect(kHelp, &QAction::triggered, this, &formSETUP::kHelp_Click);
 
     tvrPARM& parm = tvrPARM::instance();
-    txtSERVER->setText(parm.getRParm(QStringLiteral("SERVER"), inst.defaultServer));
-    txtDBAR1->setText(parm.getRParm(QStringLiteral("DBAR1"), QStringLiteral("TAMVIRA_AR")));
-    txtUSERID->setText(parm.getRParm(QStringLiteral("UID"), QStringLiteral("sa")));
-    const QString pwd = parm.getRParm(QStringLiteral("PWD"), inst.defaultPassword);
+    txtSERVER->setText(parm.getRParm(SetupKey::SERVER, inst.defaultServer));
+    txtDBAR1->setText(parm.getRParm(SetupKey::DBAR1, QStringLiteral("TAMVIRA_AR")));
+    txtUSERID->setText(parm.getRParm(SetupKey::UID, QStringLiteral("sa")));
+    const QString pwd = parm.getRParm(SetupKey::PWD, inst.defaultPassword);
     txtPWD->setText(pwd == inst.defaultPassword ? pwd : unscrambleTEXT(pwd, inst.scrambleKey));
     adjustSize();
     placeCentred(this, 2);
@@ -111,18 +111,18 @@ formSETUP::formSETUP(QWidget* parent) : QDialog(parent)
 
 void formSETUP::cmdUpdate_Click()
 {
-    if (MsgBox::show(QStringLiteral("This will update the windows registry."), QStringLiteral("Setup"),
-                     MsgBox::Exclamation, MsgBox::OkCancel, MsgBox::None, this) != MsgBox::Ok)
+    if (MsgBox::show(this, QStringLiteral("This will update the windows registry."), QStringLiteral("Setup"),
+                     MsgBox::Exclamation, MsgBox::OkCancel, MsgBox::None) != MsgBox::Ok)
         return;
     try {
         tvrPARM& parm = tvrPARM::instance();
-        parm.setRParm(QStringLiteral("SERVER"), txtSERVER->text());
-        parm.setRParm(QStringLiteral("DBAR1"), txtDBAR1->text());
-        parm.setRParm(QStringLiteral("UID"), txtUSERID->text());
-        parm.setRParm(QStringLiteral("PWD"), scrambleTEXT(txtPWD->text(), Installation::current().scrambleKey));
-        parm.setRParm(QStringLiteral("COMPLETE"), QStringLiteral("1"));
+        parm.setRParm(SetupKey::SERVER, txtSERVER->text());
+        parm.setRParm(SetupKey::DBAR1, txtDBAR1->text());
+        parm.setRParm(SetupKey::UID, txtUSERID->text());
+        parm.setRParm(SetupKey::PWD, scrambleTEXT(txtPWD->text(), Installation::current().scrambleKey));
+        parm.setRParm(SetupKey::COMPLETE, QStringLiteral("1"));
     } catch (const AppError& e) {
-        MsgBox::show(e.description(), QStringLiteral("Setup"), MsgBox::Critical, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, e.description(), QStringLiteral("Setup"), MsgBox::Critical, MsgBox::OkOnly, MsgBox::None);
         return;
     }
     accept();
@@ -130,18 +130,17 @@ void formSETUP::cmdUpdate_Click()
 
 void formSETUP::cmdCLEAR_Click()
 {
-    if (MsgBox::show(QStringLiteral("This will clear the windows registry."), QStringLiteral("Setup"),
-                     MsgBox::Critical, MsgBox::OkCancel, MsgBox::Cancel, this) != MsgBox::Ok)
+    if (MsgBox::show(this, QStringLiteral("This will clear the windows registry."), QStringLiteral("Setup"),
+                     MsgBox::Critical, MsgBox::OkCancel, MsgBox::Cancel) != MsgBox::Ok)
         return;
     try {
         tvrPARM::instance().removeRAllParm();
     } catch (const AppError& e) {
-        MsgBox::show(e.description(), QStringLiteral("Setup"), MsgBox::Information, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, e.description(), QStringLiteral("Setup"), MsgBox::Information, MsgBox::OkOnly, MsgBox::None);
     }
 }
 
 void formSETUP::kHelp_Click()
 {
-    MsgBox::show(QStringLiteral("Display Help Screen."), QString(), MsgBox::Information, MsgBox::OkOnly, MsgBox::None,
-                 this);
+    MsgBox::show(this, QStringLiteral("Display Help Screen."), QString(), MsgBox::Information, MsgBox::OkOnly, MsgBox::None);
 }

@@ -9,6 +9,26 @@
 namespace {
 Installation active;
 
+namespace Key {
+const QString scrambleKey = QStringLiteral("Secrets/ScrambleKey");
+const QString knownServer = QStringLiteral("Secrets/KnownServer%1");
+const QString knownPassword = QStringLiteral("Secrets/KnownPassword%1");
+const QString defaultServer = QStringLiteral("Secrets/DefaultServer");
+const QString defaultPassword = QStringLiteral("Secrets/DefaultPassword");
+const QString linkedServer = QStringLiteral("Secrets/LinkedServer");
+const QString odbcDriver = QStringLiteral("Database/OdbcDriver");
+const QString engine = QStringLiteral("Database/Engine");
+const QString dataDir = QStringLiteral("Database/DataDir");
+const QString loginTimeout = QStringLiteral("Database/LoginTimeout");
+const QString connectionTimeout = QStringLiteral("Database/ConnectionTimeout");
+const QString documentRoot = QStringLiteral("Paths/DocumentRoot");
+const QString paramFile = QStringLiteral("Paths/ParamFile");
+const QString settingsDir = QStringLiteral("Paths/SettingsDir");
+const QString reader = QStringLiteral("Devices/Reader");
+const QString camera = QStringLiteral("Devices/Camera");
+} // namespace Key
+
+
 QString folder(const QDir& base, const QString& value)
 {
     if (value.isEmpty()) return {};
@@ -23,21 +43,22 @@ Installation Installation::load(const QString& path)
     QSettings s(path, QSettings::IniFormat);
     const QDir base = QFileInfo(path).absoluteDir();
     Installation i;
-    i.scrambleKey = s.value(QStringLiteral("Secrets/ScrambleKey")).toString();
-    for (int n = 1; n <= 3; ++n) i.knownServers << s.value(QStringLiteral("Secrets/KnownServer%1").arg(n)).toString();
-    for (int n = 1; n <= 2; ++n)
-        i.knownPasswords << s.value(QStringLiteral("Secrets/KnownPassword%1").arg(n)).toString();
-    i.defaultServer = s.value(QStringLiteral("Secrets/DefaultServer")).toString();
-    i.defaultPassword = s.value(QStringLiteral("Secrets/DefaultPassword")).toString();
-    i.linkedServer = s.value(QStringLiteral("Secrets/LinkedServer")).toString();
-    i.odbcDriver = s.value(QStringLiteral("Database/OdbcDriver"), QStringLiteral("ODBC Driver 18 for SQL Server")).toString();
-    i.engine = s.value(QStringLiteral("Database/Engine"), QStringLiteral("sqlserver")).toString().toLower();
-    i.dataDir = folder(base, s.value(QStringLiteral("Database/DataDir")).toString());
-    i.documentRoot = folder(base, s.value(QStringLiteral("Paths/DocumentRoot")).toString());
-    i.paramFile = folder(base, s.value(QStringLiteral("Paths/ParamFile")).toString());
-    i.settingsDir = folder(base, s.value(QStringLiteral("Paths/SettingsDir")).toString());
-    i.reader = s.value(QStringLiteral("Devices/Reader"), QStringLiteral("simulated")).toString().toLower();
-    i.camera = s.value(QStringLiteral("Devices/Camera"), QStringLiteral("testpattern")).toString().toLower();
+    i.scrambleKey = s.value(Key::scrambleKey).toString();
+    for (int n = 1; n <= 3; ++n) i.knownServers << s.value(Key::knownServer.arg(n)).toString();
+    for (int n = 1; n <= 2; ++n) i.knownPasswords << s.value(Key::knownPassword.arg(n)).toString();
+    i.defaultServer = s.value(Key::defaultServer).toString();
+    i.defaultPassword = s.value(Key::defaultPassword).toString();
+    i.linkedServer = s.value(Key::linkedServer).toString();
+    i.odbcDriver = s.value(Key::odbcDriver, QStringLiteral("ODBC Driver 18 for SQL Server")).toString();
+    i.engine = s.value(Key::engine, QStringLiteral("sqlserver")).toString().toLower();
+    i.dataDir = folder(base, s.value(Key::dataDir).toString());
+    i.loginTimeout = qBound(1, s.value(Key::loginTimeout, i.loginTimeout).toInt(), 600);
+    i.connectionTimeout = qBound(1, s.value(Key::connectionTimeout, i.connectionTimeout).toInt(), 600);
+    i.documentRoot = folder(base, s.value(Key::documentRoot).toString());
+    i.paramFile = folder(base, s.value(Key::paramFile).toString());
+    i.settingsDir = folder(base, s.value(Key::settingsDir).toString());
+    i.reader = s.value(Key::reader, QStringLiteral("simulated")).toString().toLower();
+    i.camera = s.value(Key::camera, QStringLiteral("testpattern")).toString().toLower();
     if (i.scrambleKey.isEmpty())
         throw AppError(QStringLiteral("Installation settings %1 give no scramble key.").arg(path));
     if (i.engine != QStringLiteral("sqlite") && i.engine != QStringLiteral("sqlserver"))
@@ -45,7 +66,30 @@ Installation Installation::load(const QString& path)
     return i;
 }
 
-Installation& Installation::current()
+void Installation::save(const QString& path) const
+{
+    QSettings s(path, QSettings::IniFormat);
+    s.setValue(Key::scrambleKey, scrambleKey);
+    for (int n = 0; n < knownServers.size(); ++n) s.setValue(Key::knownServer.arg(n + 1), knownServers.at(n));
+    for (int n = 0; n < knownPasswords.size(); ++n) s.setValue(Key::knownPassword.arg(n + 1), knownPasswords.at(n));
+    s.setValue(Key::defaultServer, defaultServer);
+    s.setValue(Key::defaultPassword, defaultPassword);
+    s.setValue(Key::linkedServer, linkedServer);
+    if (!odbcDriver.isEmpty()) s.setValue(Key::odbcDriver, odbcDriver);
+    s.setValue(Key::engine, engine);
+    s.setValue(Key::dataDir, dataDir);
+    s.setValue(Key::loginTimeout, loginTimeout);
+    s.setValue(Key::connectionTimeout, connectionTimeout);
+    s.setValue(Key::documentRoot, documentRoot);
+    s.setValue(Key::paramFile, paramFile);
+    s.setValue(Key::settingsDir, settingsDir);
+    s.setValue(Key::reader, reader);
+    s.setValue(Key::camera, camera);
+    s.sync();
+    if (s.status() != QSettings::NoError) throw AppError(QStringLiteral("Cannot write %1").arg(path));
+}
+
+const Installation& Installation::current()
 {
     return active;
 }

@@ -20,12 +20,18 @@ struct Installation {
     QString settingsDir;         // a private settings scope (the demo's); empty = the user's
     QString reader;              // "simulated" or "libfprint"
     QString camera;              // "testpattern" or "qt"
+    int loginTimeout = 5;        // seconds to wait for a server to accept a login
+    int connectionTimeout = 5;   // seconds to wait for a server to answer a request
 
     bool embedded() const { return engine == QStringLiteral("sqlite"); }
 
     // Reads the file; relative folders are taken from the file's own folder.
     // Fails with a description when the file is missing or a secret is absent.
     static Installation load(const QString& path);
-    static Installation& current();
+    // Writes every value to the file (folders as they are given, so a
+    // relative folder stays relative to the file). Fails with a description.
+    void save(const QString& path) const;
+    // The installation in force; only setCurrent changes it.
+    static const Installation& current();
     static void setCurrent(const Installation& i);
 };

@@ -52,7 +52,9 @@ void openCONNECTION(Connection& cn, const QString& login, const QString& passwor
             execSQL(cn, QStringLiteral("ATTACH DATABASE ? AS HRD"), {hr});
         return;
     }
-    cn.open(Engine::SqlServer, database, makeCONNSTRING(login, password, database, server));
+    const Installation& inst = Installation::current();
+    cn.open(Engine::SqlServer, database, makeCONNSTRING(login, password, database, server), {}, {},
+            inst.loginTimeout, inst.connectionTimeout);
 }
 
 RecordsetPtr openRS(const Connection& cn, const QString& table, const QString& where, const QVariantList& values,

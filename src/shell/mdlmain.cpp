@@ -2,6 +2,7 @@
 
 #include "data/apperror.h"
 #include "data/utility.h"
+#include "shell/branchparams.h"
 #include "shell/formprogressbar.h"
 #include "shell/formsetup.h"
 #include "shell/globals.h"
@@ -20,7 +21,6 @@
 #include <cmath>
 
 namespace {
-QPointer<mdiUTAMA> mainWin;
 
 // The parameter file's name matches whatever its case on disk.
 QString findIgnoringCase(const QString& path)
@@ -59,7 +59,7 @@ bool versionGate()
 {
     const QString condition = QStringLiteral("versi = ?");
     if (!isEXIST(cnUSER, QStringLiteral("TBLVERSIABSEN"), condition, {gVERSI})) {
-        MsgBox::show(QStringLiteral("VERSI PROGRAM ANDA TIDAK TERDAFTAR DITABLE \r\nSILAKAN MINTA VERSI TERBARU DARI IT..."),
+        MsgBox::show(nullptr, QStringLiteral("VERSI PROGRAM ANDA TIDAK TERDAFTAR DITABLE \r\nSILAKAN MINTA VERSI TERBARU DARI IT..."),
                      QStringLiteral("INFORMASI"), MsgBox::Information);
         return false;
     }
@@ -77,13 +77,13 @@ bool versionGate()
     if (currentVersion == gVERSI) return true;
     const QString iso = QStringLiteral("yyyy-MM-dd");
     if (expiry.toString(iso) < today.toString(iso)) {
-        MsgBox::show(QStringLiteral("VERSI PROGRAM LAMA ANDA (") + gVERSI +
+        MsgBox::show(nullptr, QStringLiteral("VERSI PROGRAM LAMA ANDA (") + gVERSI +
                          QStringLiteral(") EXPIRED...SILAKAN UPDATE PROGRAM ABSEN ANDA \r\nDENGAN VERSI TERBARU DARI IT...(") +
                          currentVersion + u')',
                      QStringLiteral("INFORMASI"), MsgBox::Information);
         return false;
     }
-    MsgBox::show(QStringLiteral("MASA VERSI PROGRAM LAMA ANDA : ") + gVERSI + QStringLiteral(" AKTIF TINGGAL : ") +
+    MsgBox::show(nullptr, QStringLiteral("MASA VERSI PROGRAM LAMA ANDA : ") + gVERSI + QStringLiteral(" AKTIF TINGGAL : ") +
                      QString::number(daysLeft) +
                      QStringLiteral(" HARI LAGI,\r\nSILAKAN UPDATE PROGRAM ABSEN ANDA DENGAN VERSI TERBARU DARI IT...(") +
                      currentVersion + u')',
@@ -104,16 +104,6 @@ void fillStatusBar(mdiUTAMA* w)
 }
 } // namespace
 
-qint16 toInt16(const QVariant& v)
-{
-    bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    if (v.isNull() || !ok) throw AppError(QStringLiteral("Type mismatch"));
-    const double r = std::nearbyint(d);
-    if (r > 32767 || r < -32768) throw AppError(QStringLiteral("Overflow"));
-    return qint16(r);
-}
-
 QString paramFilePath()
 {
 #ifdef Q_OS_WIN
@@ -125,11 +115,6 @@ QString paramFilePath()
 #endif
 }
 
-mdiUTAMA* mainWindow()
-{
-    return mainWin;
-}
-
 bool Main()
 {
     gVERSI = QStringLiteral("003");
@@ -138,7 +123,7 @@ bool Main()
         const Installation& inst = Installation::current();
         const QString paramFile = findIgnoringCase(paramFilePath());
         if (paramFile.isEmpty()) {
-            MsgBox::show(QStringLiteral("Error, File Parameter Cabang tidak ada ....!"), QStringLiteral("Tamvira"),
+            MsgBox::show(nullptr, QStringLiteral("Error, File Parameter Cabang tidak ada ....!"), QStringLiteral("Tamvira"),
                          MsgBox::Information);
             return false;
         }
@@ -148,7 +133,7 @@ bool Main()
             formSETUP setup;
             setup.exec();
             if (!tvrUTILS::instance().isSetUp()) {
-                MsgBox::show(QStringLiteral("Application is not setup. Cant run."), QStringLiteral("APP Error"));
+                MsgBox::show(nullptr, QStringLiteral("Application is not setup. Cant run."), QStringLiteral("APP Error"));
                 return false;
             }
         }
@@ -156,25 +141,25 @@ bool Main()
         tvrPARM& parm = tvrPARM::instance();
         gUID.clear();
         gPWD.clear();
-        gSERVER = parm.getRParm(QStringLiteral("SERVER"), QString());
+        gSERVER = parm.getRParm(SetupKey::SERVER, QString());
         gSERVERSTORED = gSERVER;
-        gDBAR1 = parm.getRParm(QStringLiteral("DBAR1"), QString());
-        gUID = parm.getRParm(QStringLiteral("UID"), QString());
-        gPWD = parm.getRParm(QStringLiteral("PWD"), QString());
+        gDBAR1 = parm.getRParm(SetupKey::DBAR1, QString());
+        gUID = parm.getRParm(SetupKey::UID, QString());
+        gPWD = parm.getRParm(SetupKey::PWD, QString());
 
         if (!gSERVER.isEmpty()) {
             if (inst.knownServers.contains(gSERVER)) {
                 gSERVER = unscrambleTEXT(gSERVER, inst.scrambleKey);
             } else {
                 gSERVERSTORED = scrambleTEXT(gSERVER, inst.scrambleKey);
-                parm.setRParm(QStringLiteral("SERVER"), gSERVERSTORED);
+                parm.setRParm(SetupKey::SERVER, gSERVERSTORED);
             }
         }
         if (!gPWD.isEmpty()) {
             if (inst.knownPasswords.contains(gPWD))
                 gPWD = unscrambleTEXT(gPWD, inst.scrambleKey);
             else
-                parm.setRParm(QStringLiteral("PWD"), scrambleTEXT(gPWD, inst.scrambleKey));
+                parm.setRParm(SetupKey::PWD, scrambleTEXT(gPWD, inst.scrambleKey));
         }
         const qsizetype slash = gSERVER.indexOf(u'\\');
         gHOST = slash >= 0 ? gSERVER.left(slash) : gSERVER;
@@ -193,26 +178,18 @@ bool Main()
 
         if (!versionGate()) return false;
 
-        const QString table = QStringLiteral("TBLPARAMETER");
-        gKODECAB = getPARAMETER(cnAR, QStringLiteral("X_KODE"), QStringLiteral("1"), table).toString();
-        gINTERVAL = toInt16(getVALUE(cnUSER, QStringLiteral("TBLCABANG"), QStringLiteral("kodecab = ?"), {gKODECAB},
-                                     QStringLiteral("interval")));
-        gNAMACABANG = getVALUE(cnUSER, QStringLiteral("TBLCABANG"), QStringLiteral("kodecab = ?"), {gKODECAB},
-                               QStringLiteral("keterangan"))
-                          .toString();
-        gNOCABANG = getPARAMETER(cnAR, QStringLiteral("X_NOCABANG"), QStringLiteral("1"), table).toString();
-        gBULANAKTIF = toDateValue(getPARAMETER(cnAR, QStringLiteral("X_CURRENT"), QStringLiteral("3"), table));
+        loadBranchParameters();
         gLOGINOK = false;
 
-        mainWin = new mdiUTAMA;
+        auto* mainWin = new mdiUTAMA;
         mainWin->setAttribute(Qt::WA_DeleteOnClose);
         mainWin->showMaximized();
         fillStatusBar(mainWin);
         return true;
     } catch (const AppError& e) {
-        MsgBox::show(e.description(), QString(), MsgBox::NoIcon, MsgBox::OkOnly);
+        MsgBox::show(nullptr, e.description(), QString(), MsgBox::NoIcon, MsgBox::OkOnly);
     } catch (const std::exception& e) {
-        MsgBox::show(QString::fromLocal8Bit(e.what()), QString(), MsgBox::NoIcon, MsgBox::OkOnly);
+        MsgBox::show(nullptr, QString::fromLocal8Bit(e.what()), QString(), MsgBox::NoIcon, MsgBox::OkOnly);
     }
-    return !mainWin.isNull();
+    return mdiUTAMA::instance() != nullptr;
 }

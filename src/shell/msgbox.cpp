@@ -29,8 +29,8 @@ MsgBox::Answer firstButton(MsgBox::Buttons b)
 
 namespace MsgBox {
 
-Answer show(const QString& text, const QString& caption, Icon icon, Buttons buttons, Answer defaultButton,
-            QWidget* parent)
+Answer show(QWidget* parent, const QString& text, const QString& caption, Icon icon, Buttons buttons,
+            Answer defaultButton)
 {
     const QString title = caption.isEmpty() ? kProgramTitle : caption;
     if (scripted) {

@@ -19,9 +19,10 @@ struct Shown {
     Answer defaultButton;
 };
 
-// Shows a box and returns the button pressed. An empty caption shows the program's title.
-Answer show(const QString& text, const QString& caption = {}, Icon icon = NoIcon, Buttons buttons = OkOnly,
-            Answer defaultButton = None, QWidget* parent = nullptr);
+// Shows a box over parent (nullptr: over the active window) and returns the
+// button pressed. An empty caption shows the program's title.
+Answer show(QWidget* parent, const QString& text, const QString& caption = {}, Icon icon = NoIcon,
+            Buttons buttons = OkOnly, Answer defaultButton = None);
 
 // Test scripting: once on, boxes are answered from the queue (or by their
 // default button when the queue is empty) and recorded instead of shown.

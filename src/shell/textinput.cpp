@@ -1,7 +1,6 @@
 #include "shell/textinput.h"
 
-#include "data/utility.h"
-
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -53,3 +52,23 @@ void apply(QLineEdit* box, int options)
     }
 }
 } // namespace TextInput
+
+int onlyNUMBER(int keyCode, QWidget* from)
+{
+    const bool digit = keyCode >= '0' && keyCode <= '9';
+    if (digit || keyCode < 32) {
+        if (keyCode == 13) {
+            if (from) sendTAB(from);
+            return 0;
+        }
+        return keyCode;
+    }
+    return 0;
+}
+
+void sendTAB(QWidget* from)
+{
+    // The same Tab keystroke a user would press, so the window's tab order holds.
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(from, &tab);
+}

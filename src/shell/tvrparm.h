@@ -1,6 +1,15 @@
 #pragma once
 #include <QString>
 
+// The keys of section "Setup".
+namespace SetupKey {
+inline const QString SERVER = QStringLiteral("SERVER");
+inline const QString DBAR1 = QStringLiteral("DBAR1");
+inline const QString UID = QStringLiteral("UID");
+inline const QString PWD = QStringLiteral("PWD");
+inline const QString COMPLETE = QStringLiteral("COMPLETE");
+} // namespace SetupKey
+
 // The program's only access to the per-user settings store: application
 // gAPPNAME, section "Setup".
 class tvrPARM {

@@ -15,7 +15,7 @@ tvrUTILS& tvrUTILS::instance()
 
 bool tvrUTILS::isSetUp() const
 {
-    return !tvrPARM::instance().getRParm(QStringLiteral("COMPLETE"), QString()).isEmpty();
+    return !tvrPARM::instance().getRParm(SetupKey::COMPLETE, QString()).isEmpty();
 }
 
 void tvrUTILS::reconnect()

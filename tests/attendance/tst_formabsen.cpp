@@ -5,7 +5,7 @@
 #include "shell/globals.h"
 #include "shell/mdiutama.h"
 #include "shell/msgbox.h"
-#include "shell/program.h"
+#include "app/program.h"
 #include "support/testdb.h"
 
 #include <QAction>
@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QComboBox>
 #include <QtTest>
 #include <memory>
 
@@ -115,8 +116,8 @@ void tst_formabsen::opening()
     QVERIFY(s.w->isReady());
     QVERIFY(QFileInfo(s.w->pictureFolder()).isDir());
     QVERIFY(MsgBox::takeShown().isEmpty());
-    // The demo panel plays the finger.
-    QVERIFY(s.w->findChild<QWidget*>(QStringLiteral("ReaderPanel")));
+    // The station alone knows no demo panel; the program attaches it.
+    QVERIFY(!s.w->findChild<QWidget*>(QStringLiteral("ReaderPanel")));
 }
 
 void tst_formabsen::openedFromMenu()
@@ -131,6 +132,10 @@ void tst_formabsen::openedFromMenu()
     auto* w = main.findChild<formABSEN*>(QStringLiteral("formABSEN"));
     QVERIFY(w);
     QVERIFY(w->isReady());
+    // The demo's simulated reader comes with its panel, offering the enrolled fingers.
+    auto* panel = w->findChild<QWidget*>(QStringLiteral("ReaderPanel"));
+    QVERIFY(panel);
+    QVERIFY(panel->findChild<QComboBox*>(QStringLiteral("cboIDENTITY"))->count() > 0);
     absen->trigger();  // one instance, brought to the front
     QCOMPARE(main.findChildren<formABSEN*>().size(), 1);
 }

@@ -2,6 +2,7 @@
 // identify time against galleries of 10, 100 and 1,000 stored prints
 // (median), the longest stall of the user-interface thread during those
 // touches, and the size of a stored 352 x 288 capture.
+#include "devices/picturefiles.h"
 #include "devices/cameratestpattern.h"
 #include "devices/capturesession.h"
 #include "devices/fprint_reader.h"

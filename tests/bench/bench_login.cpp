@@ -5,7 +5,7 @@
 #include "shell/installation.h"
 #include "shell/mdiutama.h"
 #include "shell/msgbox.h"
-#include "shell/program.h"
+#include "app/program.h"
 #include "shell/scramble.h"
 #include "support/testdb.h"
 

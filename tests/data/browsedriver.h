@@ -1,23 +1,25 @@
 #pragma once
 #include "data/formbrowse.h"
+#include "support/modaldriver.h"
 
-#include <QApplication>
 #include <QTableWidget>
-#include <QTimer>
 #include <functional>
 
 // Acts on the browse window once it runs modally, and records what it
-// listed. The window is closed afterwards whatever the action did, so a
-// failed check never leaves the test waiting. Does nothing when no browse
-// window opens while it lives.
+// listed; the window is closed afterwards whatever the action did.
 class BrowseDriver {
 public:
-    explicit BrowseDriver(std::function<void(formBROWSE*)> act = {}) : m_act(std::move(act))
+    explicit BrowseDriver(std::function<void(formBROWSE*)> act = {})
+        : m_driver(QStringLiteral("formBROWSE"), [this, act](QWidget* w) {
+              auto* browse = static_cast<formBROWSE*>(w);
+              opened = true;
+              title = browse->findChild<QWidget*>(QStringLiteral("TITLE"))->property("text").toString();
+              auto* grid = browse->findChild<QTableWidget*>(QStringLiteral("FLEXI"));
+              for (int r = 0; r < grid->rowCount(); ++r)
+                  codes << (grid->item(r, 0) ? grid->item(r, 0)->text() : QString());
+              if (act) act(browse);
+          })
     {
-        m_timer.setSingleShot(true);
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { onTimer(); });
-        m_timer.start();
     }
 
     bool opened = false;
@@ -25,22 +27,5 @@ public:
     QStringList codes;  // column KODE, top to bottom, as loaded
 
 private:
-    void onTimer()
-    {
-        auto* w = qobject_cast<formBROWSE*>(QApplication::activeModalWidget());
-        if (!w) {
-            m_timer.start();
-            return;
-        }
-        opened = true;
-        title = w->findChild<QWidget*>(QStringLiteral("TITLE"))->property("text").toString();
-        auto* grid = w->findChild<QTableWidget*>(QStringLiteral("FLEXI"));
-        for (int r = 0; r < grid->rowCount(); ++r)
-            codes << (grid->item(r, 0) ? grid->item(r, 0)->text() : QString());
-        if (m_act) m_act(w);
-        if (w->isVisible()) w->reject();
-    }
-
-    std::function<void(formBROWSE*)> m_act;
-    QTimer m_timer;
+    ModalDriver m_driver;
 };

@@ -1,6 +1,8 @@
 #include "data/apperror.h"
 #include "data/fieldtypes.h"
 #include "data/serverclock.h"
+#include "data/gridshade.h"
+#include "shell/textinput.h"
 #include "data/sql.h"
 #include "data/utility.h"
 #include "shell/globals.h"

@@ -1,6 +1,9 @@
+#include "devices/backends.h"
 #include "devices/cameratestpattern.h"
 #include "devices/capturesession.h"
 #include "devices/imagefiles.h"
+
+#include "support/testdb.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -39,7 +42,8 @@ struct Slot {
 
 class TestCaptureSession : public QObject {
     Q_OBJECT
-    QTemporaryDir m_dir;
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<DocDir> m_docs;
     int m_opened = 0;
     bool m_cameraWorks = true;
 
@@ -55,6 +59,8 @@ class TestCaptureSession : public QObject {
 private slots:
     void init()
     {
+        m_env = std::make_unique<TestEnv>(TestEnv::Empty);
+        m_docs = std::make_unique<DocDir>();
         m_opened = 0;
         m_cameraWorks = true;
     }
@@ -77,7 +83,7 @@ private slots:
     void saveWritesThePictureOnScreen()
     {
         CaptureSession s(nullptr, factory());
-        s.sFOLDER = m_dir.path() + "/";
+        s.sFOLDER = m_docs->path() + "/";
         Slot a;
         s.addSlot(&a.picture, &a.start, &a.save, &a.stop, [] { return QString("1010001"); });
         a.start.click();
@@ -88,7 +94,7 @@ private slots:
         QVERIFY(!s.isCapturing());
         QTest::qWait(250);   // no frame replaces the frozen one
         QCOMPARE(pixel(pictureOf(&a.picture)), shown);
-        const QString file = m_dir.filePath("1010001.jpg");
+        const QString file = m_docs->filePath("1010001.jpg");
         const QImage saved(file);
         QCOMPARE(saved.size(), QSize(352, 288));
         QVERIFY(qAbs(pixel(saved).hue() - shown.hue()) <= 4);   // JPEG keeps the colour, near enough
@@ -109,7 +115,7 @@ private slots:
     void stopEmptiesPicture()
     {
         CaptureSession s(nullptr, factory());
-        s.sFOLDER = m_dir.path() + "/";
+        s.sFOLDER = m_docs->path() + "/";
         Slot a;
         s.addSlot(&a.picture, &a.start, &a.save, &a.stop, [] { return QString("S1"); });
         a.start.click();
@@ -118,14 +124,14 @@ private slots:
         QVERIFY(!hasPicture(&a.picture));
         QVERIFY(!s.isCapturing());
         QVERIFY(a.start.isEnabled() && !a.save.isEnabled() && !a.stop.isEnabled());
-        QVERIFY(!QFile::exists(m_dir.filePath("S1.jpg")));
+        QVERIFY(!QFile::exists(m_docs->filePath("S1.jpg")));
     }
 
     // Starting slot 2 leaves slot 1's frozen picture as it is.
     void timerFillsOnlyEnabledSlots()
     {
         CaptureSession s(nullptr, factory());
-        s.sFOLDER = m_dir.path() + "/";
+        s.sFOLDER = m_docs->path() + "/";
         Slot one, two, five;
         s.addSlot(&one.picture, &one.start, &one.save, &one.stop, [] { return QString("0010000001WS"); });
         s.addSlot(&two.picture, &two.start, &two.save, &two.stop, [] { return QString("0010000001KS"); });
@@ -165,7 +171,7 @@ private slots:
     {
         m_cameraWorks = false;
         CaptureSession s(nullptr, factory());
-        s.sFOLDER = m_dir.path() + "/";
+        s.sFOLDER = m_docs->path() + "/";
         Slot a;
         s.addSlot(&a.picture, &a.start, &a.save, &a.stop, [] { return QString("NOCAM"); });
         QSignalSpy saved(&s, &CaptureSession::saved);
@@ -175,7 +181,7 @@ private slots:
         a.save.click();
         QCOMPARE(saved.count(), 1);
         QCOMPARE(saved.at(0).at(1).toBool(), false);
-        QVERIFY(!QFile::exists(m_dir.filePath("NOCAM.jpg")));
+        QVERIFY(!QFile::exists(m_docs->filePath("NOCAM.jpg")));
         QVERIFY(a.start.isEnabled());
         a.start.click();
         QCOMPARE(m_opened, 2);

@@ -1,3 +1,4 @@
+#include "data/apperror.h"
 #include "devices/imagefiles.h"
 #include "shell/globals.h"
 #include "shell/mdlconnection.h"
@@ -35,8 +36,15 @@ static QByteArray readFile(const QString& path)
 // Pictures between files, image columns and picture controls.
 class TestImageFiles : public QObject {
     Q_OBJECT
+    std::unique_ptr<TestEnv> m_env;
+
 private slots:
-    void init() { MsgBox::setScripted(true); MsgBox::takeShown(); }
+    void init()
+    {
+        m_env = std::make_unique<TestEnv>(TestEnv::Empty);
+        MsgBox::takeShown();
+    }
+    void cleanup() { m_env.reset(); }
 
     // A frame stored as BMP (or GIF) under a ".jpg" name is still a picture.
     void readByContent_data()
@@ -53,7 +61,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QVERIFY(!bytes.isEmpty());
-        QTemporaryDir dir;
+        DocDir dir;
         const QString path = dir.filePath("1010001W.jpg");
         writeFile(path, bytes);
         const auto stream = getFILESTREAM(path);
@@ -76,7 +84,7 @@ private slots:
     {
         QFETCH(bool, exists);
         QFETCH(QString, message);
-        QTemporaryDir dir;
+        DocDir dir;
         const QString path = dir.filePath("x.jpg");
         if (exists)
             writeFile(path, "%PDF-1.4 this is no picture");
@@ -93,7 +101,7 @@ private slots:
 
     void storedImageReplacesLongerFile()
     {
-        QTemporaryDir dir;
+        DocDir dir;
         const QString path = dir.filePath("1010001.jpg");
         writeFile(path, QByteArray(200000, 'x'));
         const QByteArray small = encoded(QSize(20, 10), "JPG");
@@ -108,7 +116,7 @@ private slots:
     {
         TestEnv env;
         env.openBranch();
-        QTemporaryDir dir;
+        DocDir dir;
         const QString original = dir.filePath("orig.jpg");
         QByteArray bytes = encoded(QSize(352, 288), "BMP");
         bytes.append('\0').append("  \n");   // trailing bytes a text column would lose
@@ -190,6 +198,54 @@ private slots:
         QVERIFY(!gKODECAB.isEmpty());
         QCOMPARE(documentFOLDER(), QDir(env.documentRoot()).filePath(gKODECAB) + "/");
         QCOMPARE(pictFOLDER(), QDir(env.documentRoot()).filePath("PICT") + "/");
+    }
+
+    // Names read from tables (a NIP, a branch code) never lead a picture
+    // out of its folder or out of the document root.
+    void pictureNamesStayInTheirFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("plain") << "1010001W.jpg" << true;
+        QTest::newRow("dots inside") << "a..b.jpg" << true;
+        QTest::newRow("climbs") << "../../evil.jpg" << false;
+        QTest::newRow("sub folder") << "x/y.jpg" << false;
+        QTest::newRow("backslash") << "..\\evil.jpg" << false;
+        QTest::newRow("drive") << "C:evil.jpg" << false;
+        QTest::newRow("dot dot") << ".." << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("line break") << "a\nb.jpg" << false;
+    }
+    void pictureNamesStayInTheirFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        DocDir dir;
+        bool refused = false;
+        try {
+            QCOMPARE(pictureFilePath(dir.path(), name), dir.filePath(name));
+        } catch (const AppError&) {
+            refused = true;
+        }
+        QCOMPARE(refused, !accepted);
+        // The writers refuse the joined path too, and write nothing anywhere.
+        const QString joined = dir.path() + "/" + name;
+        const QByteArray bytes = encoded(QSize(8, 8), "BMP");
+        QCOMPARE(showSTOREDIMAGE(bytes, joined, nullptr), accepted);
+        QCOMPARE(savePictureFile(decodePicture(bytes), joined), accepted);
+        QCOMPARE(QFileInfo(joined).isFile(), accepted);
+    }
+
+    void picturesOutsideTheDocumentRootAreRefused()
+    {
+        QTemporaryDir elsewhere;
+        const QString path = elsewhere.filePath("1010001.jpg");
+        QVERIFY(!showSTOREDIMAGE(encoded(QSize(8, 8), "BMP"), path, nullptr));
+        QVERIFY(!QFileInfo::exists(path));
+        TestEnv env;
+        env.openBranch();
+        gKODECAB = "../../tmp";
+        QVERIFY_THROWS_EXCEPTION(AppError, documentFOLDER());
     }
 };
 

@@ -1,4 +1,5 @@
-#include "devices/readerpanel.h"
+#include "devices/backends.h"
+#include "app/readerpanel.h"
 #include "devices/simulatedreader.h"
 
 #include <QComboBox>

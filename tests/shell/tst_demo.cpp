@@ -6,7 +6,7 @@
 #include "shell/mdiutama.h"
 #include "shell/mdlmain.h"
 #include "shell/msgbox.h"
-#include "shell/program.h"
+#include "app/program.h"
 
 #include <QAction>
 #include <QLabel>
@@ -31,7 +31,7 @@ private slots:
         prepareDemoFolder(dir.filePath("demo"));
         registerWindows();
         QVERIFY(Main());
-        mdiUTAMA* main = mainWindow();
+        mdiUTAMA* main = mdiUTAMA::instance();
         QVERIFY(main);
         QVERIFY(MsgBox::takeShown().isEmpty());
 
@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, QStringLiteral("Modul CS (FOTO KONSUMEN) belum tersedia pada program ini."));
         main->close();
-        QTRY_VERIFY(!mainWindow());
+        QTRY_VERIFY(!mdiUTAMA::instance());
         ServerClock::unpin();
     }
 };

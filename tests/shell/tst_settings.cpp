@@ -61,24 +61,24 @@ private slots:
         QString all;
         for (int c = 1; c < 256; ++c) all += cp1252Char(c);
         const QString s = scrambleTEXT(all, QStringLiteral("merbabu"));
-        tvrPARM::instance().setRParm(QStringLiteral("PWD"), s);
-        QCOMPARE(tvrPARM::instance().getRParm(QStringLiteral("PWD"), QString()), s);
+        tvrPARM::instance().setRParm(SetupKey::PWD, s);
+        QCOMPARE(tvrPARM::instance().getRParm(SetupKey::PWD, QString()), s);
     }
 
     void storeOperations()
     {
         tvrPARM& p = tvrPARM::instance();
-        QCOMPARE(p.getRParm(QStringLiteral("SERVER"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+        QCOMPARE(p.getRParm(SetupKey::SERVER, QStringLiteral("dflt")), QStringLiteral("dflt"));
         QVERIFY_THROWS_EXCEPTION(AppError, p.removeRAllParm());
-        QVERIFY_THROWS_EXCEPTION(AppError, p.removeRParm(QStringLiteral("SERVER")));
-        p.setRParm(QStringLiteral("SERVER"), QStringLiteral("A"));
-        p.setRParm(QStringLiteral("SERVER"), QStringLiteral("B"));
-        QCOMPARE(p.getRParm(QStringLiteral("SERVER"), QString()), QStringLiteral("B"));
-        p.removeRParm(QStringLiteral("SERVER"));
-        QCOMPARE(p.getRParm(QStringLiteral("SERVER"), QStringLiteral("gone")), QStringLiteral("gone"));
-        p.setRParm(QStringLiteral("UID"), QStringLiteral("sa"));
+        QVERIFY_THROWS_EXCEPTION(AppError, p.removeRParm(SetupKey::SERVER));
+        p.setRParm(SetupKey::SERVER, QStringLiteral("A"));
+        p.setRParm(SetupKey::SERVER, QStringLiteral("B"));
+        QCOMPARE(p.getRParm(SetupKey::SERVER, QString()), QStringLiteral("B"));
+        p.removeRParm(SetupKey::SERVER);
+        QCOMPARE(p.getRParm(SetupKey::SERVER, QStringLiteral("gone")), QStringLiteral("gone"));
+        p.setRParm(SetupKey::UID, QStringLiteral("sa"));
         p.removeRAllParm();
-        QCOMPARE(p.getRParm(QStringLiteral("UID"), QString()), QString());
+        QCOMPARE(p.getRParm(SetupKey::UID, QString()), QString());
         QVERIFY(!p.isError());
         QCOMPARE(p.getError(), QString());
     }
@@ -97,7 +97,7 @@ private slots:
         QFETCH(QString, complete);
         QFETCH(bool, expected);
         QVERIFY(!tvrUTILS::instance().isSetUp());
-        tvrPARM::instance().setRParm(QStringLiteral("COMPLETE"), complete);
+        tvrPARM::instance().setRParm(SetupKey::COMPLETE, complete);
         QCOMPARE(tvrUTILS::instance().isSetUp(), expected);
     }
 

@@ -7,6 +7,7 @@
 #include "shell/msgbox.h"
 #include "shell/scramble.h"
 #include "shell/tvrparm.h"
+#include "support/modaldriver.h"
 #include "support/testdb.h"
 
 #include <QAction>
@@ -43,21 +44,12 @@ void storeSettings(const QString& server, const QString& pwd)
 
 void closeMain()
 {
-    if (mdiUTAMA* w = mainWindow()) {
+    if (mdiUTAMA* w = mdiUTAMA::instance()) {
         w->close();
-        QTRY_VERIFY(!mainWindow());
+        QTRY_VERIFY(!mdiUTAMA::instance());
     }
 }
 
-// Answers the modal setup window once it is up.
-void whenSetupShows(std::function<void(QWidget*)> act)
-{
-    QTimer::singleShot(0, [act] {
-        QTRY_VERIFY(QApplication::activeModalWidget()
-                    && QApplication::activeModalWidget()->objectName() == QLatin1String("formSETUP"));
-        act(QApplication::activeModalWidget());
-    });
-}
 } // namespace
 
 class TestStartup : public QObject {
@@ -79,7 +71,7 @@ private slots:
         QCOMPARE(shown[0].text, QStringLiteral("Error, File Parameter Cabang tidak ada ....!"));
         QCOMPARE(shown[0].caption, QStringLiteral("Tamvira"));
         QCOMPARE(shown[0].icon, MsgBox::Information);
-        QVERIFY(!mainWindow());
+        QVERIFY(!mdiUTAMA::instance());
     }
 
     void emptyParameterFileEndsWithTheReadFailure()
@@ -100,10 +92,10 @@ private slots:
         storeSettings(known(0), Installation::current().knownPasswords.at(0));
         writeParamFile("\r\nTEST-BRANCH\r\n");
         // Nothing is stored under the empty name: the setup window comes, is cancelled.
-        whenSetupShows([](QWidget* setup) {
-            setup->findChild<QAction*>("kCancel")->trigger();
-        });
+        ModalDriver setup(QStringLiteral("formSETUP"),
+                          [](QWidget* w) { w->findChild<QAction*>("kCancel")->trigger(); });
         QVERIFY(!Main());
+        QVERIFY(setup.opened());
         QCOMPARE(gAPPNAME, QString());
         const auto shown = MsgBox::takeShown();
         QCOMPARE(shown.size(), 1);
@@ -115,7 +107,7 @@ private slots:
     void setupThenFirstStartScramblesTheServer()
     {
         TestEnv env;
-        whenSetupShows([](QWidget* setup) {
+        ModalDriver driver(QStringLiteral("formSETUP"), [](QWidget* setup) {
             auto* server = setup->findChild<QLineEdit*>("txtSERVER");
             server->clear();
             QTest::keyClicks(server, "ho-sqlsrv-0001");
@@ -222,7 +214,7 @@ private slots:
         cnAR.close();
         storeSettings(known(0), Installation::current().knownPasswords.at(0));
         QCOMPARE(Main(), runs);
-        QCOMPARE(bool(mainWindow()), runs);
+        QCOMPARE(bool(mdiUTAMA::instance()), runs);
         const auto shown = MsgBox::takeShown();
         QCOMPARE(shown.size(), message.isEmpty() ? 0 : 1);
         if (!message.isEmpty()) {
@@ -248,7 +240,7 @@ private slots:
         QCOMPARE(gBULANAKTIF, QDate(2026, 12, 1));
         QCOMPARE(gREPORTCONN, QStringLiteral("DSN = HO-SQLSRV-0001;UID = sa;PWD = Demo123;DSQ = TAMVIRA_AR"));
         QVERIFY(!gLOGINOK);
-        mdiUTAMA* w = mainWindow();
+        mdiUTAMA* w = mdiUTAMA::instance();
         QCOMPARE(w->panelText(3), QStringLiteral("HO-SQLSRV-0001 - TAMVIRA_AR"));
         QCOMPARE(w->panelText(5), QStringLiteral("07:05:09"));
         QCOMPARE(w->panelText(7), QStringLiteral("14-12-2026"));
@@ -286,7 +278,7 @@ private slots:
             gAPPNAME.clear();
         }
         QVERIFY(!Main());
-        QVERIFY(!mainWindow());
+        QVERIFY(!mdiUTAMA::instance());
         const auto shown = MsgBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown[0].text.contains(described), qPrintable(shown[0].text));

@@ -5,12 +5,13 @@
 #include "data/serverclock.h"
 #include "data/sql.h"
 #include "data/utility.h"
+#include "shell/branchparams.h"
 #include "shell/globals.h"
 #include "shell/installation.h"
 #include "shell/mdlconnection.h"
 #include "shell/mdlmain.h"
 #include "shell/msgbox.h"
-#include "shell/program.h"
+#include "app/program.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,12 +58,7 @@ void TestEnv::openConnections()
 void TestEnv::openBranch()
 {
     openConnections();
-    gKODECAB = getPARAMETER(cnAR, QStringLiteral("X_KODE"), QStringLiteral("1"), QStringLiteral("TBLPARAMETER")).toString();
-    gNOCABANG = getPARAMETER(cnAR, QStringLiteral("X_NOCABANG"), QStringLiteral("1"), QStringLiteral("TBLPARAMETER")).toString();
-    gNAMACABANG = getVALUE(cnUSER, QStringLiteral("TBLCABANG"), QStringLiteral("kodecab = ?"), {gKODECAB},
-                           QStringLiteral("keterangan")).toString();
-    gINTERVAL = toInt16(getVALUE(cnUSER, QStringLiteral("TBLCABANG"), QStringLiteral("kodecab = ?"), {gKODECAB},
-                                 QStringLiteral("interval")));
+    loadBranchParameters();
 }
 
 void TestEnv::exec(const Connection& cn, const QString& sql, const QVariantList& values)
@@ -74,4 +70,8 @@ QVariant TestEnv::scalar(const Connection& cn, const QString& sql, const QVarian
 {
     QSqlQuery q = runQuery(cn, sql, values);
     return q.next() ? q.value(0) : QVariant();
+}
+
+DocDir::DocDir() : m_dir(QDir(Installation::current().documentRoot).filePath(QStringLiteral("scratch-XXXXXX")))
+{
 }

@@ -31,3 +31,15 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// A scratch folder inside the current installation's document root, the
+// only place picture files may be written.
+class DocDir {
+public:
+    DocDir();
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};

@@ -1,4 +1,4 @@
-#include "shell/program.h"
+#include "app/program.h"
 
 #include "data/apperror.h"
 #include "data/demodb.h"
@@ -27,27 +27,23 @@ const QString kDemoAppName = QStringLiteral("TAMVIRA-DEMO");
 void writeDemoInstallation(const QString& file)
 {
     // The demo's own values; a real installation's file is written by its administrator.
-    const QString key = QStringLiteral("merbabu");
-    QSettings s(file, QSettings::IniFormat);
-    s.setValue(QStringLiteral("Secrets/ScrambleKey"), key);
+    Installation i;
+    i.scrambleKey = QStringLiteral("merbabu");
     const QStringList servers = {QStringLiteral("HO-SQLSRV-0001"), QStringLiteral("HO-SQLSRV-BACK1"),
                                  QStringLiteral("BRANCH-SQLSRV-0001")};
-    for (int i = 0; i < servers.size(); ++i)
-        s.setValue(QStringLiteral("Secrets/KnownServer%1").arg(i + 1), scrambleTEXT(servers[i], key));
-    s.setValue(QStringLiteral("Secrets/KnownPassword1"), scrambleTEXT(QStringLiteral("Demo123"), key));
-    s.setValue(QStringLiteral("Secrets/KnownPassword2"), scrambleTEXT(QStringLiteral("d"), key));
-    s.setValue(QStringLiteral("Secrets/DefaultServer"), servers[0]);
-    s.setValue(QStringLiteral("Secrets/DefaultPassword"), QStringLiteral("Demo123"));
-    s.setValue(QStringLiteral("Secrets/LinkedServer"), QStringLiteral("HOLINK"));
-    s.setValue(QStringLiteral("Database/Engine"), QStringLiteral("sqlite"));
-    s.setValue(QStringLiteral("Database/DataDir"), QStringLiteral("db"));
-    s.setValue(QStringLiteral("Paths/DocumentRoot"), QStringLiteral("DOKUMEN"));
-    s.setValue(QStringLiteral("Paths/ParamFile"), QStringLiteral("PARAMCAB.TXT"));
-    s.setValue(QStringLiteral("Paths/SettingsDir"), QStringLiteral("settings"));
-    s.setValue(QStringLiteral("Devices/Reader"), QStringLiteral("simulated"));
-    s.setValue(QStringLiteral("Devices/Camera"), QStringLiteral("testpattern"));
-    s.sync();
-    if (s.status() != QSettings::NoError) throw AppError(QStringLiteral("Cannot write %1").arg(file));
+    for (const QString& server : servers) i.knownServers << scrambleTEXT(server, i.scrambleKey);
+    i.knownPasswords = {scrambleTEXT(QStringLiteral("Demo123"), i.scrambleKey), scrambleTEXT(QStringLiteral("d"), i.scrambleKey)};
+    i.defaultServer = servers[0];
+    i.defaultPassword = QStringLiteral("Demo123");
+    i.linkedServer = QStringLiteral("HOLINK");
+    i.engine = QStringLiteral("sqlite");
+    i.dataDir = QStringLiteral("db");
+    i.documentRoot = QStringLiteral("DOKUMEN");
+    i.paramFile = QStringLiteral("PARAMCAB.TXT");
+    i.settingsDir = QStringLiteral("settings");
+    i.reader = QStringLiteral("simulated");
+    i.camera = QStringLiteral("testpattern");
+    i.save(file);
 }
 
 void applyInstallation(const QString& installFile)
@@ -81,12 +77,12 @@ QString prepareDemoFolder(const QString& dir)
     const QString saved = gAPPNAME;
     gAPPNAME = kDemoAppName;
     tvrPARM& parm = tvrPARM::instance();
-    if (parm.getRParm(QStringLiteral("COMPLETE"), QString()).isEmpty()) {
-        parm.setRParm(QStringLiteral("SERVER"), unscrambleTEXT(inst.knownServers.value(0), inst.scrambleKey));
-        parm.setRParm(QStringLiteral("DBAR1"), DemoDb::kArDatabase);
-        parm.setRParm(QStringLiteral("UID"), QStringLiteral("sa"));
-        parm.setRParm(QStringLiteral("PWD"), inst.knownPasswords.value(0));
-        parm.setRParm(QStringLiteral("COMPLETE"), QStringLiteral("1"));
+    if (parm.getRParm(SetupKey::COMPLETE, QString()).isEmpty()) {
+        parm.setRParm(SetupKey::SERVER, unscrambleTEXT(inst.knownServers.value(0), inst.scrambleKey));
+        parm.setRParm(SetupKey::DBAR1, DemoDb::kArDatabase);
+        parm.setRParm(SetupKey::UID, QStringLiteral("sa"));
+        parm.setRParm(SetupKey::PWD, inst.knownPasswords.value(0));
+        parm.setRParm(SetupKey::COMPLETE, QStringLiteral("1"));
     }
     gAPPNAME = saved;
     return installFile;
@@ -126,9 +122,10 @@ int runProgram(int argc, char** argv)
             applyInstallation(file);
         }
     } catch (const AppError& e) {
-        MsgBox::show(e.description(), QString(), MsgBox::Critical);
+        MsgBox::show(nullptr, e.description(), QString(), MsgBox::Critical);
         return 1;
     }
+    wireDevices();
     registerWindows();
     if (!Main()) return 0;
     if (cli.isSet(measureOpt)) {

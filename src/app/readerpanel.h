@@ -5,6 +5,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class SimulatedReader;
+struct Gallery;
 
 // Demo panel that plays the finger on a simulated reader: an enrolled
 // identity, an unknown finger, a poor scan, plugging and unplugging.
@@ -16,6 +17,8 @@ public:
     // Enrolled fingers offered in the combo: identity (as in the template) and what the user reads.
     void setIdentities(const QList<QPair<QString, QString>>& identitiesAndLabels);
     void addIdentity(const QString& identity, const QString& label);
+    // Offers the simulated fingers among the station's enrolled templates.
+    void showGallery(const Gallery& gallery);
 
 private:
     void refresh();

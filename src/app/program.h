@@ -15,3 +15,5 @@ void writeDemoInstallation(const QString& file);
 void applyInstallation(const QString& installFile);
 // Registers the windows the main menu opens.
 void registerWindows();
+// Gives the windows the installation's devices (the camera of every capture).
+void wireDevices();

@@ -1,5 +1,6 @@
-#include "devices/readerpanel.h"
+#include "app/readerpanel.h"
 
+#include "attendance/identification.h"
 #include "devices/simulatedreader.h"
 
 #include <QComboBox>
@@ -73,4 +74,19 @@ void ReaderPanel::refresh()
     m_cmdTouch->setEnabled(on);
     m_cmdUnknown->setEnabled(on);
     m_cmdPoor->setEnabled(on);
+}
+
+void ReaderPanel::showGallery(const Gallery& gallery)
+{
+    QList<QPair<QString, QString>> fingers;
+    const QByteArray prefix = SimulatedReader::templateFor({});
+    for (int i = 0; i < gallery.templates.size(); ++i) {
+        const QByteArray& t = gallery.templates.at(i);
+        if (!t.startsWith(prefix)) continue;
+        const QString identity = QString::fromLatin1(t.mid(prefix.size()));
+        const EmployeeRow& e = gallery.employeeOf(i);
+        fingers << qMakePair(identity, QStringLiteral("%1 (%2) jari %3")
+                                           .arg(e.nama.trimmed(), e.nip, identity.section(u':', -1)));
+    }
+    setIdentities(fingers);
 }
