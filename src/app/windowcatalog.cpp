@@ -4,6 +4,7 @@
 #include "attendance/formabsen.h"
 #include "devices/backends.h"
 #include "devices/simulatedreader.h"
+#include "employee/formkaryawan.h"
 #include "login/formlogin.h"
 #include "shell/installation.h"
 #include "shell/mdiutama.h"
@@ -21,6 +22,16 @@ void attachReaderPanel(formABSEN* station)
                      [station, panel] { panel->showGallery(station->gallery()); });
     panel->showGallery(station->gallery());
 }
+// The demo's reader gets a panel in the enrollment windows too, offering
+// the employee's own two fingers.
+QWidget* fingerPanel(FingerReader* reader, const QString& nip, const QString& name)
+{
+    auto* sim = qobject_cast<SimulatedReader*>(reader);
+    if (!sim) return nullptr;
+    auto* panel = new ReaderPanel(sim);
+    panel->showFingersOf(nip, name);
+    return panel;
+}
 } // namespace
 
 void wireDevices()
@@ -37,4 +48,11 @@ void registerWindows()
         return station;
     });
     mdiUTAMA::registerWindow(QStringLiteral("formLOGIN"), [] { return new formLOGIN; });
+    // Opened by the station, whose reader it borrows.
+    mdiUTAMA::registerWindow(QStringLiteral("formKARYAWAN"), [](const WindowContext& opener) {
+        EmployeeDevices devices;
+        devices.reader = opener.reader;
+        devices.fingerPanel = fingerPanel;
+        return new formKARYAWAN(nullptr, devices);
+    });
 }

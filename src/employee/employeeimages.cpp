@@ -3,7 +3,7 @@
 #include "data/dialect.h"
 #include "data/sql.h"
 #include "devices/fingerreader.h"
-#include "devices/imagefiles.h"
+#include "devices/picturefiles.h"
 #include "shell/globals.h"
 
 #include <QBuffer>

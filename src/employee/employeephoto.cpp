@@ -1,5 +1,6 @@
 #include "employee/employeephoto.h"
 
+#include "data/apperror.h"
 #include "devices/capturesession.h"
 #include "devices/imagefiles.h"
 #include "employee/employeeimages.h"
@@ -69,7 +70,7 @@ void EmployeePhoto::setFolder(const QString& folder)
 
 QString EmployeePhoto::photoFile(const QString& nip) const
 {
-    return m_cap->sFOLDER + nip + QStringLiteral(".jpg");
+    return pictureFilePath(m_cap->sFOLDER, nip + QStringLiteral(".jpg"));
 }
 
 void EmployeePhoto::keep(const QString& file)
@@ -125,14 +126,18 @@ void EmployeePhoto::upload()
     reader.setDecideFormatFromContent(true);
     const QImage image = fitUpload(reader.read());
     if (image.isNull()) {
-        MsgBox::show(QStringLiteral("Format File Gambar Salah!"), {}, MsgBox::NoIcon, MsgBox::OkOnly, MsgBox::None,
-                     this);
+        MsgBox::show(this, QStringLiteral("Format File Gambar Salah!"));
         return;
     }
-    const QString file = photoFile(nip);
+    QString file;
+    try {
+        file = photoFile(nip);
+    } catch (const AppError& e) {
+        MsgBox::show(this, e.description());
+        return;
+    }
     if (!savePictureFile(image, file)) {
-        MsgBox::show(QStringLiteral("File %1 tidak dapat ditulis").arg(file), {}, MsgBox::NoIcon, MsgBox::OkOnly,
-                     MsgBox::None, this);
+        MsgBox::show(this, QStringLiteral("File %1 tidak dapat ditulis").arg(file));
         return;
     }
     Image1->setPixmap(QPixmap::fromImage(image));

@@ -21,6 +21,7 @@ public:
 
     // The document folder the photo files go to.
     void setFolder(const QString& folder);
+    // The photo file of a NIP; fails with a description for a NIP that is no plain name.
     QString photoFile(const QString& nip) const;
 
     // Empties the picture and forgets its file; a running capture ends.
@@ -32,7 +33,7 @@ public:
     // Whether a photo is kept for the save: shown, and written to its file.
     bool holdsPhoto() const;
     // Shows the stored photo of the employee, through its file; nothing
-    // (and no file written) when none is stored.
+    // (and no file written) when none is stored. Database failures go up.
     void showStored(const QString& nip);
     // The Upload button: picks a picture file, halves a wide one, shows it
     // and writes it as JPEG to the photo file. Cancelled or unreadable,

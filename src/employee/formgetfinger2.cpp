@@ -16,11 +16,11 @@ namespace {
 const QString kTamvira = QStringLiteral("Tamvira");
 }
 
-formGETFINGER2::formGETFINGER2(QWidget* parent, FingerReader* reader) : QDialog(parent), m_reader(reader)
+formGETFINGER2::formGETFINGER2(QWidget* parent, EmployeeDevices devices)
+    : QDialog(parent), m_devices(std::move(devices)), m_reader(m_devices.reader)
 {
     setObjectName(QStringLiteral("formGETFINGER2"));
     setWindowTitle(QStringLiteral("::. appl TAMVIRA FINANCE"));
-    if (!m_reader) m_reader = createFingerReader(Installation::current().reader, this);
 
     auto* heading = new QLabel(QStringLiteral("Get Image Finger"), this);
     heading->setObjectName(QStringLiteral("lblHEADING"));
@@ -106,6 +106,11 @@ void formGETFINGER2::Form_Load()
     QString shown = nmUSER;
     while (shown.endsWith(u' ')) shown.chop(1);
     lblUSER->setText(shown);
+    if (m_devices.fingerPanel && m_reader)
+        if (QWidget* panel = m_devices.fingerPanel(m_reader, sNIK, nmUSER.section(QStringLiteral(" / "), 1))) {
+            panel->setParent(this);
+            static_cast<QGridLayout*>(layout())->addWidget(panel, 7, 0, 1, 3);
+        }
 }
 
 void formGETFINGER2::cmdRUN_Click()
@@ -114,9 +119,8 @@ void formGETFINGER2::cmdRUN_Click()
     clearPicture(picSample);
     lblEvents->clear();
     if (!m_reader) {
-        MsgBox::show(QStringLiteral("No fingerprint reader of kind \"%1\" in this program.")
-                         .arg(Installation::current().reader),
-                     {}, MsgBox::NoIcon, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, QStringLiteral("No fingerprint reader of kind \"%1\" in this program.")
+                         .arg(Installation::current().reader));
         return;
     }
     if (!m_reader->isPlugged()) {
@@ -141,18 +145,16 @@ void formGETFINGER2::onCaptured(const QImage& picture)
 void formGETFINGER2::cmdSAVE_Click()
 {
     if (!hasPicture(picSample)) {
-        MsgBox::show(QStringLiteral("Finger belum di Loading....."), kTamvira, MsgBox::Information, MsgBox::OkOnly,
-                     MsgBox::None, this);
+        MsgBox::show(this, QStringLiteral("Finger belum di Loading....."), kTamvira, MsgBox::Information);
         return;
     }
     try {
         storeFingerImage(sNIK, jpegBytes(pictureOf(picSample)));
     } catch (const AppError& e) {
-        MsgBox::show(e.description(), QStringLiteral("Error"), MsgBox::Critical, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, e.description(), QStringLiteral("Error"), MsgBox::Critical);
         return;
     }
-    MsgBox::show(QStringLiteral("Finger berhasil disimpan"), kTamvira, MsgBox::Information, MsgBox::OkOnly,
-                 MsgBox::None, this);
+    MsgBox::show(this, QStringLiteral("Finger berhasil disimpan"), kTamvira, MsgBox::Information);
     cmdSAVE->setEnabled(false);
     clearPicture(picSample);
     lblEvents->clear();
@@ -167,7 +169,7 @@ void formGETFINGER2::cmdLOAD_Click()
         const QImage img = decodePicture(*bytes);
         picSample->setPixmap(img.isNull() ? QPixmap() : QPixmap::fromImage(img));
     } catch (const AppError& e) {
-        MsgBox::show(e.description(), QStringLiteral("Error"), MsgBox::Critical, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, e.description(), QStringLiteral("Error"), MsgBox::Critical);
     }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "devices/fingerreader.h"
+#include "employee/employeedevices.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -12,8 +12,8 @@ class QPushButton;
 class formGETFINGER2 : public QDialog {
     Q_OBJECT
 public:
-    // reader: the one to use (the station's); without one, the installation's.
-    explicit formGETFINGER2(QWidget* parent = nullptr, FingerReader* reader = nullptr);
+    // devices: the station's reader, and the program's panel for it.
+    explicit formGETFINGER2(QWidget* parent = nullptr, EmployeeDevices devices = {});
     ~formGETFINGER2() override;
 
     // Set by the opener before the window shows.
@@ -44,6 +44,7 @@ private:
     QLabel* lblMessages;
     QLabel* lblEvents;
 
+    EmployeeDevices m_devices;
     QPointer<FingerReader> m_reader;
     bool m_loaded = false;
 };

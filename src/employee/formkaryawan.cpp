@@ -3,7 +3,6 @@
 #include "data/apperror.h"
 #include "data/mdltable.h"
 #include "data/utility.h"
-#include "devices/fingerreader.h"
 #include "devices/imagefiles.h"
 #include "employee/employeeimages.h"
 #include "employee/employeelookups.h"
@@ -52,19 +51,18 @@ QString label(const QString& table, const QString& column, const QString& code)
 }
 } // namespace
 
-formKARYAWAN::formKARYAWAN(QWidget* parent, FingerReader* reader, CameraFactory camera)
-    : QWidget(parent), m_reader(reader)
+formKARYAWAN::formKARYAWAN(QWidget* parent, EmployeeDevices devices) : QWidget(parent), m_devices(std::move(devices))
 {
     setObjectName(QStringLiteral("formKARYAWAN"));
     setWindowTitle(QStringLiteral("::. appl TAMVIRA FINANCE"));
     m_leave = new LeaveCheck(this);
-    m_photo = new EmployeePhoto([this] { return txtNIP->text(); }, nullptr, std::move(camera));
+    m_photo = new EmployeePhoto([this] { return txtNIP->text(); }, nullptr, m_devices.camera);
     buildControls();
 
-    sFOLDER = documentFOLDER();
-    if (!QDir(sFOLDER).exists()) CreateNewDirectory(sFOLDER);
-    m_photo->setFolder(sFOLDER);
     try {
+        sFOLDER = documentFOLDER();
+        if (!QDir(sFOLDER).exists()) CreateNewDirectory(sFOLDER);
+        m_photo->setFolder(sFOLDER);
         CLEAR_TEXT();
         SHOWTBLGRID();
     } catch (const AppError& e) {
@@ -369,7 +367,7 @@ bool formKARYAWAN::gridKey(int key)
 void formKARYAWAN::registerFinger()
 {
     const int row = FLEX_GRID->currentRow() + 1;
-    formREGFINGER2 reg(this, m_reader);
+    formREGFINGER2 reg(this, m_devices);
     reg.sNIP = cell(row, 0).trimmed();
     reg.nmUSER = cell(row, 1).trimmed();
     reg.exec();
@@ -476,7 +474,7 @@ bool formKARYAWAN::leaveNIP()
             return true;
         }
     } catch (const AppError& e) {
-        MsgBox::show(e.description(), kTamvira, MsgBox::Critical, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, e.description(), kTamvira, MsgBox::Critical);
         txtNIP->clear();
     }
     return false;
@@ -495,7 +493,7 @@ bool formKARYAWAN::leaveUSERID()
                         : QStringLiteral(" tidak ada di Table User Online ....!")),
                kTamvira);
     } catch (const AppError& e) {
-        MsgBox::show(e.description(), kTamvira, MsgBox::Critical, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, e.description(), kTamvira, MsgBox::Critical);
     }
     txtUSERID->clear();
     return false;
@@ -570,13 +568,13 @@ EmployeeRecord formKARYAWAN::panelRecord() const
 
 void formKARYAWAN::refuse(QWidget* focus, const QString& text, const QString& caption)
 {
-    MsgBox::show(text, caption, MsgBox::Information, MsgBox::OkOnly, MsgBox::None, this);
+    MsgBox::show(this, text, caption, MsgBox::Information);
     if (focus) focus->setFocus();
 }
 
 void formKARYAWAN::failed(const QString& description)
 {
-    MsgBox::show(description, QStringLiteral("Error"), MsgBox::Critical, MsgBox::OkOnly, MsgBox::None, this);
+    MsgBox::show(this, description, QStringLiteral("Error"), MsgBox::Critical);
 }
 
 void formKARYAWAN::cmdSAVE_Click()
@@ -586,8 +584,7 @@ void formKARYAWAN::cmdSAVE_Click()
     EmployeeRecord r = panelRecord();
     SaveCheck check = firstFailedCheck(r);
     if (check == SaveCheck::NipEmpty) {
-        if (MsgBox::show(QStringLiteral("Karyawan Baru yang belum ada NIP di HRD ?"), QStringLiteral("Confirm"),
-                         MsgBox::Question, MsgBox::YesNo, MsgBox::None, this) != MsgBox::Yes) {
+        if (MsgBox::show(this, QStringLiteral("Karyawan Baru yang belum ada NIP di HRD ?"), QStringLiteral("Confirm"), MsgBox::Question, MsgBox::YesNo) != MsgBox::Yes) {
             refuse(txtNIP, QStringLiteral("NIP Karyawan tidak boleh kosong ....!"), kInfo);
             return;
         }

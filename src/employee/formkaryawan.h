@@ -1,12 +1,11 @@
 #pragma once
-#include "devices/camera.h"
+#include "employee/employeedevices.h"
 #include "employee/employeerecord.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class EmployeePhoto;
-class FingerReader;
 class LeaveCheck;
 class QButtonGroup;
 class QGroupBox;
@@ -21,9 +20,8 @@ class QTableWidget;
 class formKARYAWAN : public QWidget {
     Q_OBJECT
 public:
-    // reader: the station's reader, handed on to the enrollment; without
-    // one the enrollment makes the installation's. camera makes the webcam.
-    explicit formKARYAWAN(QWidget* parent = nullptr, FingerReader* reader = nullptr, CameraFactory camera = {});
+    // devices: the station's reader (handed on to the enrollment), the camera.
+    explicit formKARYAWAN(QWidget* parent = nullptr, EmployeeDevices devices = {});
     ~formKARYAWAN() override;
 
     // Grid rows in the list's own numbering: row 0 is the header, 1 the first employee.
@@ -96,6 +94,6 @@ private:
     QLabel* Label4;
     LeaveCheck* m_leave;
 
-    QPointer<FingerReader> m_reader;
+    EmployeeDevices m_devices;
     QString m_drawnNip;  // the temporary number the last save drew
 };

@@ -18,11 +18,11 @@ namespace {
 const QString kInformasi = QStringLiteral("Informasi");
 }
 
-formREGFINGER2::formREGFINGER2(QWidget* parent, FingerReader* reader) : QDialog(parent), m_reader(reader)
+formREGFINGER2::formREGFINGER2(QWidget* parent, EmployeeDevices devices)
+    : QDialog(parent), m_devices(std::move(devices)), m_reader(m_devices.reader)
 {
     setObjectName(QStringLiteral("formREGFINGER2"));
     setWindowTitle(QStringLiteral("::. appl TAMVIRA FINANCE"));
-    if (!m_reader) m_reader = createFingerReader(Installation::current().reader, this);
 
     auto* heading = new QLabel(QStringLiteral("Register Finger Karyawan"), this);
     QFont f = heading->font();
@@ -106,6 +106,11 @@ void formREGFINGER2::Form_Load()
     cmdSTART2->setEnabled(false);
     txtUSER->setText(sNIP);
     txtNAMA->setText(nmUSER);
+    if (m_devices.fingerPanel && m_reader)
+        if (QWidget* panel = m_devices.fingerPanel(m_reader, sNIP, nmUSER)) {
+            panel->setParent(this);
+            static_cast<QGridLayout*>(layout())->addWidget(panel, 5, 0, 1, 4);
+        }
     getIMGFINGER();
 }
 
@@ -115,7 +120,7 @@ void formREGFINGER2::getIMGFINGER()
     try {
         stored = hasFingerImage(txtUSER->text());
     } catch (const AppError& e) {
-        MsgBox::show(e.description(), {}, MsgBox::NoIcon, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, e.description());
     }
     cmdSTART->setEnabled(stored);
 }
@@ -124,22 +129,19 @@ void formREGFINGER2::start(int finger)
 {
     nFINGER = finger;
     if (txtUSER->text().isEmpty()) {
-        MsgBox::show(QStringLiteral("NIP karyawan tidak boleh kosong"), kInformasi, MsgBox::Information,
-                     MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, QStringLiteral("NIP karyawan tidak boleh kosong"), kInformasi, MsgBox::Information);
         txtUSER->setFocus();
         return;
     }
     if (txtNAMA->text().isEmpty()) {
-        MsgBox::show(QStringLiteral("Nama karyawan tidak boleh kosong"), kInformasi, MsgBox::Information,
-                     MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, QStringLiteral("Nama karyawan tidak boleh kosong"), kInformasi, MsgBox::Information);
         txtNAMA->setFocus();
         return;
     }
     cmdCANCEL->setEnabled(true);
     if (!m_reader) {
-        MsgBox::show(QStringLiteral("No fingerprint reader of kind \"%1\" in this program.")
-                         .arg(Installation::current().reader),
-                     {}, MsgBox::NoIcon, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, QStringLiteral("No fingerprint reader of kind \"%1\" in this program.")
+                         .arg(Installation::current().reader));
         return;
     }
     lblEvents->clear();
@@ -175,24 +177,21 @@ void formREGFINGER2::onEnrolled(const EnrollResult& r)
     const QString nip = txtUSER->text();
     try {
         if (!storeFingerTemplate(nip, nFINGER, r.templ)) {
-            MsgBox::show(QStringLiteral("NIP : ") + nip + QStringLiteral(" tidak ditemukan, data finger tidak disimpan"),
-                         kInformasi, MsgBox::Information, MsgBox::OkOnly, MsgBox::None, this);
+            MsgBox::show(this, QStringLiteral("NIP : ") + nip + QStringLiteral(" tidak ditemukan, data finger tidak disimpan"), kInformasi, MsgBox::Information);
             return;
         }
     } catch (const AppError& e) {
-        MsgBox::show(e.description(), QStringLiteral("Error"), MsgBox::Critical, MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, e.description(), QStringLiteral("Error"), MsgBox::Critical);
         return;
     }
     MsgBox::Answer answer = MsgBox::No;
     if (nFINGER == 1) {
         cmdSTART->setEnabled(false);
-        answer = MsgBox::show(QStringLiteral("DATA FINGER BERHASIL DISIMPAN, APAKAH ADA ALTERNATIF FINGER \r\n"
-                                             "YANG LAIN ?? (TEKAN START2)"),
-                              QStringLiteral("Hapus"), MsgBox::Question, MsgBox::YesNo, MsgBox::None, this);
+        answer = MsgBox::show(this, QStringLiteral("DATA FINGER BERHASIL DISIMPAN, APAKAH ADA ALTERNATIF FINGER \r\n"
+                                             "YANG LAIN ?? (TEKAN START2)"), QStringLiteral("Hapus"), MsgBox::Question, MsgBox::YesNo);
         cmdSTART2->setEnabled(true);
     } else {
-        MsgBox::show(QStringLiteral("DATA FINGER BERHASIL DISIMPAN"), kInformasi, MsgBox::Information,
-                     MsgBox::OkOnly, MsgBox::None, this);
+        MsgBox::show(this, QStringLiteral("DATA FINGER BERHASIL DISIMPAN"), kInformasi, MsgBox::Information);
     }
     if (answer == MsgBox::No || nFINGER == 2) {
         txtUSER->clear();
@@ -205,7 +204,7 @@ void formREGFINGER2::chameleonButton1_Click()
 {
     // One operation at a time on the reader: the picture takes it over.
     if (m_running) cmdCANCEL_Click();
-    formGETFINGER2 get(this, m_reader);
+    formGETFINGER2 get(this, m_devices);
     get.nmUSER = txtUSER->text().trimmed() + QStringLiteral(" / ") + txtNAMA->text();
     get.sNIK = txtUSER->text();
     get.exec();

@@ -1,5 +1,5 @@
 #pragma once
-#include "devices/fingerreader.h"
+#include "employee/employeedevices.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -13,8 +13,8 @@ class QPushButton;
 class formREGFINGER2 : public QDialog {
     Q_OBJECT
 public:
-    // reader: the one to use (the station's); without one, the installation's.
-    explicit formREGFINGER2(QWidget* parent = nullptr, FingerReader* reader = nullptr);
+    // devices: the station's reader, and the program's panel for it.
+    explicit formREGFINGER2(QWidget* parent = nullptr, EmployeeDevices devices = {});
     ~formREGFINGER2() override;
 
     // Set by the opener before the window shows.
@@ -48,6 +48,7 @@ private:
     QPushButton* chameleonButton1;
     QLabel* lblEvents;
 
+    EmployeeDevices m_devices;
     QPointer<FingerReader> m_reader;
     bool m_loaded = false;
     bool m_running = false;  // an enrollment of this window is under way

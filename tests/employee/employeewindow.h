@@ -2,6 +2,7 @@
 // Drives the employee window offscreen on the demo branch: controls by
 // objectName, keys as a user presses them, boxes answered by the script.
 #include "data/sql.h"
+#include "devices/cameratestpattern.h"
 #include "employee/formkaryawan.h"
 #include "shell/filedialog.h"
 #include "shell/globals.h"
@@ -36,7 +37,9 @@ struct EmployeeWindow {
     }
     bool open()
     {
-        w = std::make_unique<formKARYAWAN>();
+        EmployeeDevices devices;
+        devices.camera = [](QObject* parent) { return new TestPatternCamera({}, parent); };
+        w = std::make_unique<formKARYAWAN>(nullptr, devices);
         w->show();
         return QTest::qWaitForWindowActive(w.get());
     }
