@@ -1,7 +1,6 @@
 #include "data/serverclock.h"
-#include "employee/formregfinger2.h"
 #include "employeewindow.h"
-#include "modalwindows.h"
+#include "support/modaldriver.h"
 
 // The employee window on the demo branch: the list, the keys of the grid,
 // the save's checks and what a save writes.
@@ -89,12 +88,12 @@ private slots:
         TestEnv::exec(cnUSER, "DELETE FROM DATAKARYAWAN WHERE cabang = '101'");
         QVERIFY(t->open());
         QCOMPARE(t->gridRows(), QStringList{"||||"});
-        ModalWindows modal;
+        ModalDriver enrollment("formREGFINGER2");
         t->gridKey(1, Qt::Key_Return);
         QVERIFY(!t->panel()->isVisible());
         t->gridKey(1, Qt::Key_F1);
         QCoreApplication::processEvents();
-        QVERIFY(modal.seen.isEmpty());
+        QVERIFY(!enrollment.opened());
         startAdding();
         QCOMPARE(t->w->nROW, 1);
         t->fill("1010008", "FAJAR NUGROHO");
@@ -346,14 +345,12 @@ private slots:
     {
         QVERIFY(t->open());
         QString nip, name;
-        ModalWindows modal([&](QDialog* d) {
-            auto* reg = qobject_cast<formREGFINGER2*>(d);
-            if (!reg) return;
+        ModalDriver enrollment("formREGFINGER2", [&](QWidget* reg) {
             nip = reg->findChild<QLineEdit*>("txtUSER")->text();
             name = reg->findChild<QLineEdit*>("txtNAMA")->text();
         });
         t->gridKey(t->rowOf("1010004"), Qt::Key_F1);
-        QCOMPARE(modal.seen, QStringList{"formREGFINGER2"});
+        QVERIFY(enrollment.opened());
         QCOMPARE(nip, QStringLiteral("1010004"));
         QCOMPARE(name, QStringLiteral("DEWI LESTARI"));
         QVERIFY(!t->panel()->isVisible());
