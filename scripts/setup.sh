@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-multimedia-dev libqt6sql6-sqlite
           libqt6sql6-odbc libsqlite3-dev libfprint-2-dev libglib2.0-dev unixodbc-dev
-          qt6-image-formats-plugins iputils-ping)
+          qt6-image-formats-plugins iputils-ping python3 clang-format)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -18,5 +18,10 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Warnings are errors in CI; a compiler cache speeds rebuilds where there is one.
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMVIRA_WERROR=$werror "${launcher[@]}" >/dev/null
 cmake --build build -j"$(nproc)"

@@ -5,10 +5,12 @@
 #include "data/sql.h"
 
 #include <QDir>
+#include <memory>
 #include <QFile>
 #include <QFileInfo>
 
-// The scripts live in the library's resources, which a static library must register itself.
+// The scripts live in the library's resources, which a static library must
+// register itself; Q_INIT_RESOURCE only works outside every namespace.
 static void initSchemaResources()
 {
     Q_INIT_RESOURCE(db);
@@ -25,8 +27,8 @@ void runScript(const QString& file, const QString& resource)
     QFile(file).open(QIODevice::Append);  // the file must exist before the connection opens it
     Connection cn(QStringLiteral("demo-schema"));
     cn.open(Engine::Sqlite, QFileInfo(file).baseName(), file);
-    try {
-        beginTransaction(cn);
+    const std::unique_ptr<Connection, void (*)(Connection*)> closer(&cn, [](Connection* c) { c->close(); });
+    inTransaction(cn, [&] {
         QString statement;
         for (const QString& line : script.split(u'\n')) {
             if (line.trimmed().startsWith(QStringLiteral("--"))) continue;
@@ -36,12 +38,16 @@ void runScript(const QString& file, const QString& resource)
                 statement.clear();
             }
         }
-        commitTransaction(cn);
-    } catch (...) {
-        cn.close();
-        throw;
-    }
-    cn.close();
+    });
+}
+
+void writeDatabase(const QString& dir, const QString& database, const std::function<void(const Connection&)>& fill)
+{
+    Connection cn(QStringLiteral("demo-") + database);
+    cn.open(Engine::Sqlite, database, QDir(dir).filePath(database + QStringLiteral(".sqlite")));
+    // Closing never commits: a failed fill has been rolled back by then.
+    const std::unique_ptr<Connection, void (*)(Connection*)> closer(&cn, [](Connection* c) { c->close(); });
+    inTransaction(cn, [&] { fill(cn); });
 }
 
 void insertRow(const Connection& cn, const QString& table, const QStringList& columns, const QVariantList& values)

@@ -88,16 +88,8 @@ void formLOGIN::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (m_placed) return;
     m_placed = true;
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (!sub) {
-        placeCentred(this);
-        return;
-    }
-    // Inside the frame: centred across its area, top at a third of the free height.
-    const QSize area = sub->mdiArea() ? sub->mdiArea()->viewport()->size() : QSize();
-    const QSize own = sub->sizeHint();
-    sub->resize(own);
-    sub->move(qMax(0, (area.width() - own.width()) / 2), qMax(0, (area.height() - own.height()) / 3));
+    // Inside the main frame the frame places it; alone, the screen does.
+    if (!qobject_cast<QMdiSubWindow*>(parentWidget())) placeCentred(this);
     txtUSERID->setFocus();
 }
 

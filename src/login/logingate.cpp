@@ -4,7 +4,6 @@
 #include "data/utility.h"
 #include "shell/globals.h"
 #include "shell/installation.h"
-#include "shell/mdlmain.h"
 #include "shell/scramble.h"
 
 #include <QSqlQuery>

@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QtTest>
 #include <memory>
 
@@ -102,6 +104,8 @@ private slots:
     void plugUnplugAndHeat();
     void clockWithoutQueries();
     void displayClearing();
+    void screenKeepsItsRows();
+    void registrationWindowMissing();
 };
 
 void tst_formabsen::opening()
@@ -400,7 +404,8 @@ void tst_formabsen::clockWithoutQueries()
     // Pin the server on: the station advances its own reading.
     ServerClock::pin(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
     QTRY_COMPARE_WITH_TIMEOUT(s.text("lblJAM"), QStringLiteral("08:00:00"), 3000);
-    QTest::qWait(600);
+    auto* timer3 = s.w->findChild<QTimer*>(QStringLiteral("Timer3"));
+    for (int i = 0; i < 10; ++i) QMetaObject::invokeMethod(timer3, "timeout");
     QCOMPARE(statementCount(), before);
     // A touch reads the server again.
     QVERIFY(s.touch(QStringLiteral("1010003:1")));
@@ -410,24 +415,96 @@ void tst_formabsen::clockWithoutQueries()
 void tst_formabsen::displayClearing()
 {
     Station s;
+    // The display timers are driven tick by tick (500 ms each in use).
+    auto* timer1 = s.w->findChild<QTimer*>(QStringLiteral("Timer1"));
+    auto* timer2 = s.w->findChild<QTimer*>(QStringLiteral("Timer2"));
+    QCOMPARE(timer1->interval(), 500);
+    QCOMPARE(timer2->interval(), 500);
+    timer1->stop();
+    timer2->stop();
+    auto tick = [](QTimer* t, int n) {
+        for (int i = 0; i < n; ++i) QMetaObject::invokeMethod(t, "timeout");
+    };
     QVERIFY(s.touch(QStringLiteral("1010001:1")));
-    QTest::qWait(2000);
+    tick(timer1, 4);
+    // A second touch gets its own full time on screen: 7 ticks, 3.5 s.
     QVERIFY(s.touch(QStringLiteral("1010003:1")));
-    QElapsedTimer since;
-    since.start();
+    tick(timer1, formABSEN::kShowTicks - 1);
     QVERIFY(!s.text("lblUSER").isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(s.text("lblUSER").isEmpty(), 5000);
-    const qint64 shown = since.elapsed();
-    QVERIFY2(shown >= 2900 && shown <= 4000, qPrintable(QString::number(shown)));
+    QVERIFY(!s.label("Picture1")->pixmap().isNull());
+    tick(timer1, 1);
+    QCOMPARE(s.text("lblUSER"), QString());
     QVERIFY(s.label("Image1")->pixmap().isNull());
     QVERIFY(s.label("Picture1")->pixmap().isNull());
 
+    // A refused finger: the failure line stays 3 ticks (1.5 s), then the prompt returns.
     QVERIFY(s.touch(QStringLiteral("5555555:1")));
-    since.restart();
-    QTRY_VERIFY_WITH_TIMEOUT(s.label("Label1")->isVisible(), 3000);
-    const qint64 failShown = since.elapsed();
-    QVERIFY2(failShown >= 900 && failShown <= 2000, qPrintable(QString::number(failShown)));
+    QCOMPARE(s.text("Label3"), QStringLiteral("FINGER GAGAL.. !!!"));
+    tick(timer2, formABSEN::kFailTicks - 1);
+    QVERIFY(s.label("Label1")->isHidden());
+    QCOMPARE(s.text("Label3"), QStringLiteral("FINGER GAGAL.. !!!"));
+    tick(timer2, 1);
+    QVERIFY(!s.label("Label1")->isHidden());
     QCOMPARE(s.text("Label3"), QString());
+}
+
+void tst_formabsen::screenKeepsItsRows()
+{
+    Station s;
+    // A long name, with the registration button shown (level 2).
+    TestEnv::exec(cnUSER, QStringLiteral("UPDATE DATAKARYAWAN SET namakaryawan = ? WHERE nip = '1010005'"),
+                  {QStringLiteral("RUDI HARTONO WIBISONO SURYADARMA KUSUMANEGARA")});
+    QVERIFY(s.touch(QString()));  // a poor scan; the station reads its gallery again
+    const QStringList rows = {"lblCABANG", "lblJAM", "Picture1", "Image1", "lblUSER", "Label1", "Label3", "Label2", "cmdDAFTAR"};
+    auto geometry = [&] {
+        QList<QRect> g;
+        for (const QString& n : rows) g << s.w->findChild<QWidget*>(n)->geometry();
+        return g;
+    };
+    const QList<QRect> before = geometry();
+    const QSize size = s.w->size();
+    s.w->findChild<QTimer*>(QStringLiteral("Timer1"))->stop();
+    QVERIFY(s.touch(QStringLiteral("1010005:1")));
+    QVERIFY(s.daftarShown());
+    QVERIFY(s.text("lblUSER").endsWith(QStringLiteral("KUSUMANEGARA (ID : 1010005)")));
+    QCOMPARE(geometry(), before);
+    QCOMPARE(s.w->size(), size);
+    // No row overlaps another.
+    for (int a = 0; a < rows.size(); ++a)
+        for (int b = a + 1; b < rows.size(); ++b)
+            QVERIFY2(!before[a].intersects(before[b]), qPrintable(rows[a] + " / " + rows[b]));
+    // The failure line replaces the prompt in place.
+    QVERIFY(s.touch(QStringLiteral("5555555:1")));
+    QCOMPARE(geometry(), before);
+}
+
+void tst_formabsen::registrationWindowMissing()
+{
+    TestEnv env;
+    env.openBranch();
+    registerWindows();
+    mdiUTAMA main;
+    main.resize(1200, 900);
+    main.show();
+    main.findChild<QAction*>(QStringLiteral("mnuMENU_4"))->trigger();
+    auto* w = main.findChild<formABSEN*>(QStringLiteral("formABSEN"));
+    QVERIFY(w);
+    // Centred across the frame, its top at a third of the free height.
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    QVERIFY(sub);
+    const QSize free = sub->mdiArea()->viewport()->size();
+    QVERIFY(qAbs(sub->x() - (free.width() - sub->width()) / 2) <= 1);
+    QVERIFY(qAbs(sub->y() - qMax(0, (free.height() - sub->height()) / 3)) <= 1);
+    QMetaObject::invokeMethod(w, [w] { w->findChild<QPushButton*>(QStringLiteral("cmdDAFTAR"))->click(); });
+    QCoreApplication::processEvents();
+    const auto shown = MsgBox::takeShown();
+    if (mdiUTAMA::isRegistered(QStringLiteral("formKARYAWAN"))) {
+        QVERIFY(shown.isEmpty());
+    } else {
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("Modul DATA KARYAWAN belum tersedia pada program ini."));
+        QVERIFY(w->isEnabled());
+    }
 }
 
 QTEST_MAIN(tst_formabsen)

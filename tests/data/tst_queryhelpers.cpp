@@ -1,12 +1,13 @@
 #include "data/apperror.h"
+#include "data/demodb.h"
 #include "data/fieldtypes.h"
-#include "data/serverclock.h"
 #include "data/gridshade.h"
-#include "shell/textinput.h"
+#include "data/serverclock.h"
 #include "data/sql.h"
 #include "data/utility.h"
 #include "shell/globals.h"
 #include "shell/mdlconnection.h"
+#include "shell/textinput.h"
 #include "support/testdb.h"
 
 #include <QLineEdit>
@@ -192,6 +193,18 @@ private slots:
         QCOMPARE(grid.item(1, 0)->background().color(), QColor(255, 255, 255));
         QCOMPARE(grid.currentRow(), 1);
         QCOMPARE(grid.currentColumn(), 0);
+    }
+
+    // A failing row leaves none of the set behind, and nothing commits while unwinding.
+    void demoWriterIsAllOrNothing()
+    {
+        TestEnv env(TestEnv::Empty);
+        QVERIFY_THROWS_EXCEPTION(AppError, DemoDb::writeDatabase(env.dataDir(), DemoDb::kArDatabase, [](const Connection& cn) {
+            DemoDb::insertRow(cn, QStringLiteral("TBLCABANG"), {"kdcab", "keterangan"}, {"X01", "POSKO X"});
+            DemoDb::insertRow(cn, QStringLiteral("NO_SUCH_TABLE"), {"a"}, {1});
+        }));
+        env.openConnections();
+        QCOMPARE(TestEnv::scalar(cnAR, QStringLiteral("SELECT COUNT(*) FROM TBLCABANG")).toInt(), 0);
     }
 };
 

@@ -104,6 +104,18 @@ private slots:
         QCOMPARE(shown[0].icon, MsgBox::NoIcon);
     }
 
+    // --setup: the window comes although the settings are complete; Cancel keeps them and the start goes on.
+    void setupOnRequest()
+    {
+        TestEnv env;
+        storeSettings(known(0), Installation::current().knownPasswords.at(0));
+        ModalDriver setup(QStringLiteral("formSETUP"),
+                          [](QWidget* w) { w->findChild<QAction*>("kCancel")->trigger(); });
+        QVERIFY(Main(true));
+        QVERIFY(setup.opened());
+        QVERIFY(cnAR.isOpen());
+    }
+
     void setupThenFirstStartScramblesTheServer()
     {
         TestEnv env;

@@ -19,7 +19,7 @@
 
 TestEnv::TestEnv(Rows rows, const QDateTime& clock)
 {
-    resetGlobals();
+    resetProgramState();
     ServerClock::pin(clock);
     MsgBox::setScripted(true);
     writeDemoInstallation(installFile());
@@ -35,8 +35,8 @@ TestEnv::TestEnv(Rows rows, const QDateTime& clock)
 
 TestEnv::~TestEnv()
 {
-    resetGlobals();
-    ServerClock::unpin();
+    resetProgramState();
+    MsgBox::setScripted(true);  // a box shown between two fixtures must not block the run
 }
 
 QString TestEnv::installFile() const { return QDir(m_dir.path()).filePath(QStringLiteral("install.ini")); }
