@@ -35,7 +35,8 @@ bool hasFingerImage(const QString& nip)
 std::optional<QByteArray> storedFingerImage(const QString& nip)
 {
     const QVariant v = imageColumn(nip, QStringLiteral("imagejari"));
-    if (v.isNull()) return std::nullopt;
+    if (v.isNull())
+        return std::nullopt;
     return v.toByteArray();
 }
 
@@ -61,25 +62,29 @@ void storeFingerImage(const QString& nip, const QByteArray& bytes)
 std::optional<QByteArray> storedPhoto(const QString& nip)
 {
     const QVariant v = imageColumn(nip, QStringLiteral("wajah"));
-    if (!holdsPicture(v)) return std::nullopt;
+    if (!holdsPicture(v))
+        return std::nullopt;
     return v.toByteArray();
 }
 
 QImage fitUpload(const QImage& image)
 {
-    if (image.width() < 1000) return image;
+    if (image.width() < 1000)
+        return image;
     // Half the size in both directions, whatever the screen.
     return scaleIMAGE(image, qRound(image.width() / 2.0), qRound(image.height() / 2.0));
 }
 
 QByteArray jpegBytes(const QImage& image)
 {
-    if (image.isNull()) return {};
+    if (image.isNull())
+        return {};
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
     QImageWriter writer(&buf, "jpg");
     writer.setQuality(90);
-    if (!writer.write(image)) return {};
+    if (!writer.write(image))
+        return {};
     return bytes;
 }

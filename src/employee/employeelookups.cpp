@@ -12,8 +12,8 @@
 NipCheck checkNewNIP(const QString& nip)
 {
     NipCheck c;
-    QSqlQuery held = runQuery(cnUSER, QStringLiteral("SELECT cabang, namakaryawan FROM DATAKARYAWAN WHERE nip = ?"),
-                              {nip});
+    QSqlQuery held =
+        runQuery(cnUSER, QStringLiteral("SELECT cabang, namakaryawan FROM DATAKARYAWAN WHERE nip = ?"), {nip});
     if (held.next()) {
         c.result = NipCheck::Taken;
         c.cabang = held.value(0).toString();
@@ -22,7 +22,8 @@ NipCheck checkNewNIP(const QString& nip)
     }
     const QString hr = Dialect::hrTable(cnUSER.engine(), Installation::current().linkedServer);
     QSqlQuery q = runQuery(cnUSER, QStringLiteral("SELECT NAMAKARYAWAN, DEPT FROM %1 WHERE nip = ?").arg(hr), {nip});
-    if (!q.next()) return c;
+    if (!q.next())
+        return c;
     c.result = NipCheck::AtHr;
     c.nama = q.value(0).toString();
     c.dept = q.value(1).toString();
@@ -31,7 +32,8 @@ NipCheck checkNewNIP(const QString& nip)
 
 bool isKnownUserId(const QString& userid, const QString& dept)
 {
-    if (dept == QStringLiteral("FIN")) return isEXIST(cnAR, QStringLiteral("TBLUSER"), QStringLiteral("namauser = ?"), {userid});
+    if (dept == QStringLiteral("FIN"))
+        return isEXIST(cnAR, QStringLiteral("TBLUSER"), QStringLiteral("namauser = ?"), {userid});
     return isEXIST(cnAR, QStringLiteral("TBLUSERONLINE"), QStringLiteral("userid = ?"), {userid});
 }
 

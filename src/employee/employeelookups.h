@@ -9,9 +9,9 @@
 struct NipCheck {
     enum Result { Taken, NotAtHr, AtHr };
     Result result = NotAtHr;
-    QString cabang;  // Taken: the branch of the row holding it
-    QString nama;    // Taken: that row's name; AtHr: the head-office name
-    QString dept;    // AtHr: the head-office department
+    QString cabang; // Taken: the branch of the row holding it
+    QString nama;   // Taken: that row's name; AtHr: the head-office name
+    QString dept;   // AtHr: the head-office department
 };
 // Checks the NIP against DATAKARYAWAN (every branch), then the head-office
 // HR table (the linked server, or the attached HRD database on the
@@ -28,7 +28,7 @@ QString codeDescription(const QString& table, const QString& keyColumn, const QS
 // One line of the branch's list.
 struct GridRow {
     QString nip, nama, userid, dept;
-    QString posko;  // the description of the posko code
+    QString posko; // the description of the posko code
 };
 // The branch's employees by NIP, inactive ones included. A posko
 // description is looked up once per distinct code, not once per row.

@@ -14,13 +14,14 @@
 #include <QPushButton>
 
 namespace {
-const QString kFilter = QStringLiteral(
-    "JPEG File (*.jpeg);;JPG File (*.jpg);;GIF File (*.gif);;PNG File (*.png);;TIFF File (*.tif);;"
-    "BMP File (*.bmp);;All Files (*.*)");
-}
+const QString kFilter =
+    QStringLiteral("JPEG File (*.jpeg);;JPG File (*.jpg);;GIF File (*.gif);;PNG File (*.png);;TIFF File (*.tif);;"
+                   "BMP File (*.bmp);;All Files (*.*)");
+} // namespace
 
 EmployeePhoto::EmployeePhoto(std::function<QString()> nip, QWidget* parent, CameraFactory camera)
-    : QGroupBox(QStringLiteral("FOTO"), parent), m_nip(std::move(nip)), m_cap(new CaptureSession(this, std::move(camera)))
+    : QGroupBox(QStringLiteral("FOTO"), parent), m_nip(std::move(nip)),
+      m_cap(new CaptureSession(this, std::move(camera)))
 {
     setObjectName(QStringLiteral("Picture1"));
     Image1 = new QLabel(this);
@@ -54,7 +55,8 @@ EmployeePhoto::EmployeePhoto(std::function<QString()> nip, QWidget* parent, Came
     connect(m_cap, &CaptureSession::started, this, [this] { cmdLOAD->setEnabled(false); });
     connect(m_cap, &CaptureSession::saved, this, [this](int, bool written) {
         cmdLOAD->setEnabled(true);
-        if (written) keep(m_cap->pictureFile());
+        if (written)
+            keep(m_cap->pictureFile());
     });
     connect(m_cap, &CaptureSession::stopped, this, [this] {
         cmdLOAD->setEnabled(true);
@@ -80,14 +82,16 @@ void EmployeePhoto::keep(const QString& file)
 
 void EmployeePhoto::clearPICT()
 {
-    if (isCapturing()) stopCapture();
+    if (isCapturing())
+        stopCapture();
     clearPicture(Image1);
     m_kept.clear();
 }
 
 void EmployeePhoto::stopCapture()
 {
-    if (!isCapturing()) return;
+    if (!isCapturing())
+        return;
     m_cap->stopWORK();
     m_cap->onBUTTON();
     cmdLOAD->setEnabled(true);
@@ -110,18 +114,22 @@ bool EmployeePhoto::holdsPhoto() const
 void EmployeePhoto::showStored(const QString& nip)
 {
     const std::optional<QByteArray> bytes = storedPhoto(nip);
-    if (!bytes) return;
+    if (!bytes)
+        return;
     const QString file = photoFile(nip);
-    if (showSTOREDIMAGE(*bytes, file, Image1)) keep(file);
+    if (showSTOREDIMAGE(*bytes, file, Image1))
+        keep(file);
 }
 
 void EmployeePhoto::upload()
 {
     const QString nip = m_nip();
-    if (nip.isEmpty()) return;
+    if (nip.isEmpty())
+        return;
     const QString chosen = FileDialog::getOpenFileName(window(), QStringLiteral("Pilih File gambar"), kFilter);
     txtFILELOCATION1->setText(chosen);
-    if (chosen.isEmpty()) return;
+    if (chosen.isEmpty())
+        return;
     QImageReader reader(chosen);
     reader.setDecideFormatFromContent(true);
     const QImage image = fitUpload(reader.read());

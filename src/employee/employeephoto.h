@@ -53,5 +53,5 @@ private:
     QPushButton* cmdSTOP;
     QPushButton* cmdLOAD;
     QLineEdit* txtFILELOCATION1;
-    QString m_kept;  // the file of the picture kept, "" when none
+    QString m_kept; // the file of the picture kept, "" when none
 };

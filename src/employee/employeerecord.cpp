@@ -20,12 +20,18 @@ QString column(const QSqlQuery& q, const char* name)
 
 SaveCheck firstFailedCheck(const EmployeeRecord& r, bool withoutNip)
 {
-    if (!withoutNip && r.nip.trimmed().isEmpty()) return SaveCheck::NipEmpty;
-    if (r.nama.trimmed().isEmpty()) return SaveCheck::NameEmpty;
-    if (r.dept.isEmpty()) return SaveCheck::DeptEmpty;
-    if (r.status < 0) return SaveCheck::StatusEmpty;
-    if (r.posko.isEmpty()) return SaveCheck::PoskoEmpty;  // a space passes
-    if (r.possales.trimmed().isEmpty()) return SaveCheck::PosSalesEmpty;
+    if (!withoutNip && r.nip.trimmed().isEmpty())
+        return SaveCheck::NipEmpty;
+    if (r.nama.trimmed().isEmpty())
+        return SaveCheck::NameEmpty;
+    if (r.dept.isEmpty())
+        return SaveCheck::DeptEmpty;
+    if (r.status < 0)
+        return SaveCheck::StatusEmpty;
+    if (r.posko.isEmpty())
+        return SaveCheck::PoskoEmpty; // a space passes
+    if (r.possales.trimmed().isEmpty())
+        return SaveCheck::PosSalesEmpty;
     return SaveCheck::Passed;
 }
 
@@ -46,9 +52,11 @@ QString aktifCode(const EmployeeRecord& r)
 
 int optionIndex(const QVariant& stored, int last)
 {
-    if (stored.isNull() || !stored.isValid()) return -1;
+    if (stored.isNull() || !stored.isValid())
+        return -1;
     const QString s = stored.toString().trimmed();
-    if (s.isEmpty()) return -1;
+    if (s.isEmpty())
+        return -1;
     bool ok = false;
     const int v = s.toInt(&ok);
     return ok && v >= 0 && v <= last ? v : -1;
@@ -57,7 +65,8 @@ int optionIndex(const QVariant& stored, int last)
 std::optional<EmployeeRecord> loadEmployee(const QString& nip)
 {
     QSqlQuery q = runQuery(cnUSER, QStringLiteral("SELECT * FROM %1 WHERE nip = ?").arg(kEmployees), {nip});
-    if (!q.next()) return std::nullopt;
+    if (!q.next())
+        return std::nullopt;
     EmployeeRecord r;
     r.nip = column(q, "nip");
     r.nama = column(q, "namakaryawan");

@@ -10,14 +10,14 @@ struct EmployeeRecord {
     QString nip;
     QString nama;
     QString userid;
-    QString dept;      // "FIN", "MKT", or empty when no department button is selected
-    int status = -1;   // 0 Cabang, 1 Posko, 2 Pos Sales
+    QString dept;    // "FIN", "MKT", or empty when no department button is selected
+    int status = -1; // 0 Cabang, 1 Posko, 2 Pos Sales
     QString posko;
     QString possales;
     QString aokode;
     QString aotagih1;
     QString aotagih2;
-    int aktif = -1;    // 0 YA (active), 1 TIDAK
+    int aktif = -1; // 0 YA (active), 1 TIDAK
 };
 
 // The save's checks, in the order they run.
@@ -43,7 +43,7 @@ std::optional<EmployeeRecord> loadEmployee(const QString& nip);
 struct SaveOutcome {
     enum Result { Inserted, Updated, NipTaken };
     Result result = Inserted;
-    QString takenCabang;  // NipTaken: branch and name of the row holding the NIP
+    QString takenCabang; // NipTaken: branch and name of the row holding the NIP
     QString takenNama;
 };
 

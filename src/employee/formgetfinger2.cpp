@@ -14,7 +14,7 @@
 
 namespace {
 const QString kTamvira = QStringLiteral("Tamvira");
-}
+} // namespace
 
 formGETFINGER2::formGETFINGER2(QWidget* parent, EmployeeDevices devices)
     : QDialog(parent), m_devices(std::move(devices)), m_reader(m_devices.reader)
@@ -70,14 +70,16 @@ formGETFINGER2::formGETFINGER2(QWidget* parent, EmployeeDevices devices)
     connect(cmdSAVE, &QPushButton::clicked, this, &formGETFINGER2::cmdSAVE_Click);
     connect(cmdLOAD, &QPushButton::clicked, this, &formGETFINGER2::cmdLOAD_Click);
     if (m_reader) {
-        connect(m_reader, &FingerReader::plugged, this, [this] { lblEvents->setText(QStringLiteral("Device connected")); });
+        connect(m_reader, &FingerReader::plugged, this,
+                [this] { lblEvents->setText(QStringLiteral("Device connected")); });
         connect(m_reader, &FingerReader::unplugged, this, [this] {
             lblEvents->setText(QStringLiteral("Device disconnected"));
-            bRUNNING = false;  // the reader ended the capture
+            bRUNNING = false; // the reader ended the capture
         });
         connect(m_reader, &FingerReader::captured, this, &formGETFINGER2::onCaptured);
         connect(m_reader, &FingerReader::failed, this, [this](const QString& error) {
-            if (!bRUNNING) return;
+            if (!bRUNNING)
+                return;
             bRUNNING = false;
             lblEvents->setText(QStringLiteral("Error is ") + error);
         });
@@ -86,13 +88,15 @@ formGETFINGER2::formGETFINGER2(QWidget* parent, EmployeeDevices devices)
 
 formGETFINGER2::~formGETFINGER2()
 {
-    if (bRUNNING && m_reader) m_reader->cancel();
+    if (bRUNNING && m_reader)
+        m_reader->cancel();
 }
 
 void formGETFINGER2::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (m_loaded) return;
+    if (m_loaded)
+        return;
     m_loaded = true;
     Form_Load();
 }
@@ -104,7 +108,8 @@ void formGETFINGER2::Form_Load()
     bRUNNING = false;
     cmdSAVE->setEnabled(false);
     QString shown = nmUSER;
-    while (shown.endsWith(u' ')) shown.chop(1);
+    while (shown.endsWith(u' '))
+        shown.chop(1);
     lblUSER->setText(shown);
     if (m_devices.fingerPanel && m_reader)
         if (QWidget* panel = m_devices.fingerPanel(m_reader, sNIK, nmUSER.section(QStringLiteral(" / "), 1))) {
@@ -120,7 +125,7 @@ void formGETFINGER2::cmdRUN_Click()
     lblEvents->clear();
     if (!m_reader) {
         MsgBox::show(this, QStringLiteral("No fingerprint reader of kind \"%1\" in this program.")
-                         .arg(Installation::current().reader));
+                               .arg(Installation::current().reader));
         return;
     }
     if (!m_reader->isPlugged()) {
@@ -133,12 +138,13 @@ void formGETFINGER2::cmdRUN_Click()
 
 void formGETFINGER2::onCaptured(const QImage& picture)
 {
-    if (!bRUNNING) return;
+    if (!bRUNNING)
+        return;
     bRUNNING = false;
     lblEvents->setText(QStringLiteral("Done"));
     // The sample as the box shows it: the picture stored is that size.
-    picSample->setPixmap(QPixmap::fromImage(
-        picture.scaled(picSample->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    picSample->setPixmap(
+        QPixmap::fromImage(picture.scaled(picSample->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     cmdSAVE->setEnabled(true);
 }
 
@@ -165,7 +171,8 @@ void formGETFINGER2::cmdLOAD_Click()
 {
     try {
         const std::optional<QByteArray> bytes = storedFingerImage(sNIK);
-        if (!bytes) return;
+        if (!bytes)
+            return;
         const QImage img = decodePicture(*bytes);
         picSample->setPixmap(img.isNull() ? QPixmap() : QPixmap::fromImage(img));
     } catch (const AppError& e) {
@@ -176,7 +183,8 @@ void formGETFINGER2::cmdLOAD_Click()
 void formGETFINGER2::cmdCANCEL_Click()
 {
     if (bRUNNING) {
-        if (m_reader) m_reader->cancel();
+        if (m_reader)
+            m_reader->cancel();
         lblMessages->setText(QStringLiteral("Operation canceled"));
         bRUNNING = false;
     }
@@ -188,7 +196,8 @@ void formGETFINGER2::cmdCANCEL_Click()
 void formGETFINGER2::done(int result)
 {
     // A capture left running writes nothing after the window closes.
-    if (bRUNNING && m_reader) m_reader->cancel();
+    if (bRUNNING && m_reader)
+        m_reader->cancel();
     bRUNNING = false;
     QDialog::done(result);
 }

@@ -17,7 +17,7 @@ public:
     ~formGETFINGER2() override;
 
     // Set by the opener before the window shows.
-    QString nmUSER;  // NIP + " / " + name
+    QString nmUSER; // NIP + " / " + name
     QString sNIK;
     bool bRUNNING = false;
 

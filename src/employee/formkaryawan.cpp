@@ -61,7 +61,8 @@ formKARYAWAN::formKARYAWAN(QWidget* parent, EmployeeDevices devices) : QWidget(p
 
     try {
         sFOLDER = documentFOLDER();
-        if (!QDir(sFOLDER).exists()) CreateNewDirectory(sFOLDER);
+        if (!QDir(sFOLDER).exists())
+            CreateNewDirectory(sFOLDER);
         m_photo->setFolder(sFOLDER);
         CLEAR_TEXT();
         SHOWTBLGRID();
@@ -140,7 +141,8 @@ void formKARYAWAN::buildControls()
     auto* statusRow = new QHBoxLayout(fraSTATUS);
     statusRow->setContentsMargins(0, 0, 0, 0);
     const QStringList statuses = {QStringLiteral("Cabang"), QStringLiteral("Posko"), QStringLiteral("Pos Sales")};
-    for (int i = 0; i < statuses.size(); ++i) statusRow->addWidget(addOption(optSTATUS, i, "optSTATUS", statuses[i], fraSTATUS));
+    for (int i = 0; i < statuses.size(); ++i)
+        statusRow->addWidget(addOption(optSTATUS, i, "optSTATUS", statuses[i], fraSTATUS));
 
     frm1 = new QGroupBox(QStringLiteral("MARKETING"), frmUSER);
     frm1->setObjectName(QStringLiteral("frm1"));
@@ -180,7 +182,8 @@ void formKARYAWAN::buildControls()
     auto row = [&](const QString& caption, QWidget* field, QWidget* extra = nullptr) {
         form->addWidget(text(caption, frmUSER), r, 0);
         form->addWidget(field, r, 1);
-        if (extra) form->addWidget(extra, r, 2);
+        if (extra)
+            form->addWidget(extra, r, 2);
         ++r;
     };
     row(QStringLiteral("N I P :"), txtNIP);
@@ -207,7 +210,7 @@ void formKARYAWAN::buildControls()
     top->addWidget(lblKet, 0, 0);
     top->addWidget(Label4, 0, 1, Qt::AlignRight);
     top->addWidget(frmGRID, 1, 0, 1, 2);
-    top->addWidget(frmUSER, 1, 0, 1, 2);  // lies over the grid
+    top->addWidget(frmUSER, 1, 0, 1, 2); // lies over the grid
     frmGRID->setMinimumSize(900, 420);
 
     setTabOrder(txtNIP, txtNAMA);
@@ -221,13 +224,14 @@ void formKARYAWAN::buildControls()
     }
 
     connect(optDEPT, &QButtonGroup::idToggled, this, [this](int id, bool on) {
-        if (on) departmentChanged(id == 0);
+        if (on)
+            departmentChanged(id == 0);
     });
     for (QLineEdit* code : {txtPOSKO, txtPOSSALES, txtAOKODE, txtAOTAGIH1, txtAOTAGIH2}) {
         code->installEventFilter(this);
         m_leave->watch(code, [this, code] {
             leaveCode(code);
-            return true;  // a code field is never refused
+            return true; // a code field is never refused
         });
     }
     m_leave->watch(txtNIP, [this] { return leaveNIP(); });
@@ -239,7 +243,8 @@ void formKARYAWAN::buildControls()
     });
     // A photo taken under the old number is not this one's.
     connect(txtNIP, &QLineEdit::textEdited, this, [this] {
-        if (m_photo->holdsPhoto() || m_photo->isCapturing()) m_photo->clearPICT();
+        if (m_photo->holdsPhoto() || m_photo->isCapturing())
+            m_photo->clearPICT();
     });
     connect(cmdSAVE, &QPushButton::clicked, this, &formKARYAWAN::cmdSAVE_Click);
     connect(cmdCANCEL, &QPushButton::clicked, this, &formKARYAWAN::cmdCANCEL_Click);
@@ -248,9 +253,12 @@ void formKARYAWAN::buildControls()
 QString formKARYAWAN::sDEPT() const
 {
     switch (optDEPT->checkedId()) {
-    case 0: return kFIN;
-    case 1: return kMKT;
-    default: return {};
+    case 0:
+        return kFIN;
+    case 1:
+        return kMKT;
+    default:
+        return {};
     }
 }
 
@@ -274,7 +282,8 @@ QString formKARYAWAN::cell(int row, int column) const
 
 void formKARYAWAN::setCell(int row, int column, const QString& text)
 {
-    if (row < 1) return;
+    if (row < 1)
+        return;
     QTableWidgetItem* item = FLEX_GRID->item(row - 1, column);
     if (!item) {
         item = new QTableWidgetItem;
@@ -285,7 +294,8 @@ void formKARYAWAN::setCell(int row, int column, const QString& text)
 
 void formKARYAWAN::selectRow(int row)
 {
-    if (row >= 1 && row < gridRows()) FLEX_GRID->setCurrentCell(row - 1, 0);
+    if (row >= 1 && row < gridRows())
+        FLEX_GRID->setCurrentCell(row - 1, 0);
 }
 
 void formKARYAWAN::TBLGRID()
@@ -293,9 +303,11 @@ void formKARYAWAN::TBLGRID()
     FLEX_GRID->clear();
     setGridRows(2);
     FLEX_GRID->setHorizontalHeaderLabels({QStringLiteral("N.I.P"), QStringLiteral("NAMA KARYAWAN"),
-                                          QStringLiteral("USERID"), QStringLiteral("DEPT"), QStringLiteral("CAB/POSKO")});
+                                          QStringLiteral("USERID"), QStringLiteral("DEPT"),
+                                          QStringLiteral("CAB/POSKO")});
     const int twips[] = {1500, 4000, 2500, 1500, 3270};
-    for (int c = 0; c < 5; ++c) FLEX_GRID->setColumnWidth(c, twips[c] / 15);
+    for (int c = 0; c < 5; ++c)
+        FLEX_GRID->setColumnWidth(c, twips[c] / 15);
 }
 
 void formKARYAWAN::SHOWTBLGRID()
@@ -331,7 +343,8 @@ bool formKARYAWAN::gridKey(int key)
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (nip.isEmpty()) return true;
+        if (nip.isEmpty())
+            return true;
         CLEAR_TEXT();
         bNEW = false;
         nROW = row;
@@ -353,7 +366,8 @@ bool formKARYAWAN::gridKey(int key)
         pressLeft(txtNIP);
         return true;
     case Qt::Key_F1:
-        if (!nip.isEmpty()) registerFinger();
+        if (!nip.isEmpty())
+            registerFinger();
         return true;
     case Qt::Key_Delete:
     case Qt::Key_Escape:
@@ -387,7 +401,8 @@ void formKARYAWAN::selectOption(QButtonGroup* group, int index)
 void formKARYAWAN::clearOptions(QButtonGroup* group)
 {
     group->setExclusive(false);
-    for (QAbstractButton* b : group->buttons()) b->setChecked(false);
+    for (QAbstractButton* b : group->buttons())
+        b->setChecked(false);
     group->setExclusive(true);
 }
 
@@ -405,7 +420,8 @@ void formKARYAWAN::CLEAR_TEXT()
     selectOption(optDEPT, 0);
     selectOption(optSTATUS, 0);
     selectOption(optAKTIF, 0);
-    for (QLabel* l : {lblCABANG, lblPOSSALES, lblAOKODE, lblAOTAGIH1, lblAOTAGIH2}) l->clear();
+    for (QLabel* l : {lblCABANG, lblPOSSALES, lblAOKODE, lblAOTAGIH1, lblAOTAGIH2})
+        l->clear();
     m_photo->clearPICT();
     m_drawnNip.clear();
 }
@@ -417,7 +433,8 @@ void formKARYAWAN::DISPLAY_DATA()
     txtUSERID->setText(cell(nROW, 2));
     try {
         const std::optional<EmployeeRecord> r = loadEmployee(txtNIP->text());
-        if (!r) return;
+        if (!r)
+            return;
         // Any department other than marketing shows as finance.
         selectOption(optDEPT, r->dept == kMKT ? 1 : 0);
         selectOption(optSTATUS, r->status);
@@ -442,8 +459,10 @@ void formKARYAWAN::DISPLAY_DATA()
 void formKARYAWAN::departmentChanged(bool fin)
 {
     if (fin) {
-        for (QLineEdit* box : {txtAOKODE, txtAOTAGIH1, txtAOTAGIH2}) box->clear();
-        for (QLabel* l : {lblAOKODE, lblAOTAGIH1, lblAOTAGIH2}) l->clear();
+        for (QLineEdit* box : {txtAOKODE, txtAOTAGIH1, txtAOTAGIH2})
+            box->clear();
+        for (QLabel* l : {lblAOKODE, lblAOTAGIH1, lblAOTAGIH2})
+            l->clear();
     }
     frm1->setEnabled(!fin);
 }
@@ -452,7 +471,8 @@ bool formKARYAWAN::leaveNIP()
 {
     const QString nip = txtNIP->text();
     // A changed employee's number is locked and was checked when added.
-    if (nip.isEmpty() || !bNEW) return true;
+    if (nip.isEmpty() || !bNEW)
+        return true;
     try {
         const NipCheck c = checkNewNIP(nip);
         switch (c.result) {
@@ -483,10 +503,12 @@ bool formKARYAWAN::leaveNIP()
 bool formKARYAWAN::leaveUSERID()
 {
     const QString id = txtUSERID->text();
-    if (id.trimmed().isEmpty()) return true;
+    if (id.trimmed().isEmpty())
+        return true;
     const bool fin = sDEPT() == kFIN;
     try {
-        if (isKnownUserId(id, sDEPT())) return true;
+        if (isKnownUserId(id, sDEPT()))
+            return true;
         refuse(txtUSERID,
                QStringLiteral("User Id : ") + id +
                    (fin ? QStringLiteral(" tidak ada di Table User ....!")
@@ -503,16 +525,20 @@ bool formKARYAWAN::leaveUSERID()
 QString formKARYAWAN::validated(QLineEdit* box)
 {
     const QString code = box->text();
-    if (box == txtAOKODE) return validSURVEYOR(code);
-    if (box == txtPOSKO) return validCABANGNUM(code);
-    if (box == txtPOSSALES) return validPOSSALES(txtPOSKO->text(), code);
+    if (box == txtAOKODE)
+        return validSURVEYOR(code);
+    if (box == txtPOSKO)
+        return validCABANGNUM(code);
+    if (box == txtPOSSALES)
+        return validPOSSALES(txtPOSKO->text(), code);
     return validKOLEKTOR(code);
 }
 
 void formKARYAWAN::enterCode(QLineEdit* box)
 {
     try {
-        if (box != txtAOTAGIH2 || !box->text().isEmpty()) box->setText(validated(box));
+        if (box != txtAOTAGIH2 || !box->text().isEmpty())
+            box->setText(validated(box));
         // Labelled here too: after a browse window the focus may move on
         // before this window is active again, and then no leaving is seen.
         describeCode(box);
@@ -525,7 +551,8 @@ void formKARYAWAN::enterCode(QLineEdit* box)
 void formKARYAWAN::leaveCode(QLineEdit* box)
 {
     try {
-        if (!box->text().isEmpty()) box->setText(validated(box));
+        if (!box->text().isEmpty())
+            box->setText(validated(box));
         describeCode(box);
     } catch (const AppError& e) {
         failed(e.description());
@@ -534,11 +561,11 @@ void formKARYAWAN::leaveCode(QLineEdit* box)
 
 void formKARYAWAN::describeCode(QLineEdit* box)
 {
-    QLabel* lbl = box == txtAOKODE      ? lblAOKODE
-                  : box == txtAOTAGIH1  ? lblAOTAGIH1
-                  : box == txtAOTAGIH2  ? lblAOTAGIH2
-                  : box == txtPOSKO     ? lblCABANG
-                                        : lblPOSSALES;
+    QLabel* lbl = box == txtAOKODE     ? lblAOKODE
+                  : box == txtAOTAGIH1 ? lblAOTAGIH1
+                  : box == txtAOTAGIH2 ? lblAOTAGIH2
+                  : box == txtPOSKO    ? lblCABANG
+                                       : lblPOSSALES;
     if (box->text().isEmpty())
         lbl->clear();
     else if (box == txtAOKODE)
@@ -569,7 +596,8 @@ EmployeeRecord formKARYAWAN::panelRecord() const
 void formKARYAWAN::refuse(QWidget* focus, const QString& text, const QString& caption)
 {
     MsgBox::show(this, text, caption, MsgBox::Information);
-    if (focus) focus->setFocus();
+    if (focus)
+        focus->setFocus();
 }
 
 void formKARYAWAN::failed(const QString& description)
@@ -584,7 +612,8 @@ void formKARYAWAN::cmdSAVE_Click()
     EmployeeRecord r = panelRecord();
     SaveCheck check = firstFailedCheck(r);
     if (check == SaveCheck::NipEmpty) {
-        if (MsgBox::show(this, QStringLiteral("Karyawan Baru yang belum ada NIP di HRD ?"), QStringLiteral("Confirm"), MsgBox::Question, MsgBox::YesNo) != MsgBox::Yes) {
+        if (MsgBox::show(this, QStringLiteral("Karyawan Baru yang belum ada NIP di HRD ?"), QStringLiteral("Confirm"),
+                         MsgBox::Question, MsgBox::YesNo) != MsgBox::Yes) {
             refuse(txtNIP, QStringLiteral("NIP Karyawan tidak boleh kosong ....!"), kInfo);
             return;
         }
@@ -615,7 +644,8 @@ void formKARYAWAN::cmdSAVE_Click()
             m_drawnNip = t.nips;
         }
         std::optional<QByteArray> picture;
-        if (m_photo->holdsPhoto()) picture = getFILESTREAM(m_photo->photoFile(r.nip));
+        if (m_photo->holdsPhoto())
+            picture = getFILESTREAM(m_photo->photoFile(r.nip));
         const SaveOutcome out = saveEmployee(r, bNEW, picture, getSERVERDATE(), gKODECAB, gUSERID);
         if (out.result == SaveOutcome::NipTaken) {
             refuse(txtNIP,
@@ -623,10 +653,12 @@ void formKARYAWAN::cmdSAVE_Click()
                        QStringLiteral("  a/n. ") + out.takenNama + QStringLiteral("....!"),
                    kTamvira);
             // A number drawn for this save but held already: the next save draws another.
-            if (r.nip == m_drawnNip) txtNIP->clear();
+            if (r.nip == m_drawnNip)
+                txtNIP->clear();
             return;
         }
-        if (out.result == SaveOutcome::Inserted) setGridRows(nROW + 1);
+        if (out.result == SaveOutcome::Inserted)
+            setGridRows(nROW + 1);
         setCell(nROW, 0, r.nip);
         setCell(nROW, 1, r.nama);
         setCell(nROW, 2, r.userid);
@@ -655,7 +687,8 @@ bool formKARYAWAN::eventFilter(QObject* obj, QEvent* ev)
 {
     if (ev->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(ev)->key();
-        if (obj == FLEX_GRID) return gridKey(key);
+        if (obj == FLEX_GRID)
+            return gridKey(key);
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         if (enter) {
             for (QLineEdit* code : {txtPOSKO, txtPOSSALES, txtAOKODE, txtAOTAGIH1, txtAOTAGIH2})

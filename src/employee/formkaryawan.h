@@ -95,5 +95,5 @@ private:
     LeaveCheck* m_leave;
 
     EmployeeDevices m_devices;
-    QString m_drawnNip;  // the temporary number the last save drew
+    QString m_drawnNip; // the temporary number the last save drew
 };

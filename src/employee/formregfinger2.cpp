@@ -16,7 +16,7 @@
 
 namespace {
 const QString kInformasi = QStringLiteral("Informasi");
-}
+} // namespace
 
 formREGFINGER2::formREGFINGER2(QWidget* parent, EmployeeDevices devices)
     : QDialog(parent), m_devices(std::move(devices)), m_reader(m_devices.reader)
@@ -71,14 +71,16 @@ formREGFINGER2::formREGFINGER2(QWidget* parent, EmployeeDevices devices)
         // The reader is shared with the station: only this window's own enrollment counts here.
         connect(m_reader, &FingerReader::enrolled, this, &formREGFINGER2::onEnrolled);
         connect(m_reader, &FingerReader::enrollProgress, this, [this](int stage, int stages) {
-            if (m_running) lblEvents->setText(QStringLiteral("Scan %1 of %2").arg(stage).arg(stages));
+            if (m_running)
+                lblEvents->setText(QStringLiteral("Scan %1 of %2").arg(stage).arg(stages));
         });
         connect(m_reader, &FingerReader::unplugged, this, [this] {
             lblEvents->setText(QStringLiteral("Device disconnected"));
-            m_running = false;  // the reader ended the enrollment
+            m_running = false; // the reader ended the enrollment
         });
         connect(m_reader, &FingerReader::failed, this, [this](const QString& error) {
-            if (!m_running) return;
+            if (!m_running)
+                return;
             m_running = false;
             lblEvents->setText(QStringLiteral("Error is ") + error);
         });
@@ -93,7 +95,8 @@ formREGFINGER2::~formREGFINGER2()
 void formREGFINGER2::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (m_loaded) return;
+    if (m_loaded)
+        return;
     m_loaded = true;
     Form_Load();
 }
@@ -141,7 +144,7 @@ void formREGFINGER2::start(int finger)
     cmdCANCEL->setEnabled(true);
     if (!m_reader) {
         MsgBox::show(this, QStringLiteral("No fingerprint reader of kind \"%1\" in this program.")
-                         .arg(Installation::current().reader));
+                               .arg(Installation::current().reader));
         return;
     }
     lblEvents->clear();
@@ -161,13 +164,15 @@ void formREGFINGER2::cmdCANCEL_Click()
 
 void formREGFINGER2::stopReader()
 {
-    if (m_running && m_reader) m_reader->cancel();
+    if (m_running && m_reader)
+        m_reader->cancel();
     m_running = false;
 }
 
 void formREGFINGER2::onEnrolled(const EnrollResult& r)
 {
-    if (!m_running) return;
+    if (!m_running)
+        return;
     m_running = false;
     if (!r.ok) {
         lblEvents->setText(QStringLiteral("Error is ") + r.error);
@@ -177,7 +182,9 @@ void formREGFINGER2::onEnrolled(const EnrollResult& r)
     const QString nip = txtUSER->text();
     try {
         if (!storeFingerTemplate(nip, nFINGER, r.templ)) {
-            MsgBox::show(this, QStringLiteral("NIP : ") + nip + QStringLiteral(" tidak ditemukan, data finger tidak disimpan"), kInformasi, MsgBox::Information);
+            MsgBox::show(
+                this, QStringLiteral("NIP : ") + nip + QStringLiteral(" tidak ditemukan, data finger tidak disimpan"),
+                kInformasi, MsgBox::Information);
             return;
         }
     } catch (const AppError& e) {
@@ -187,8 +194,10 @@ void formREGFINGER2::onEnrolled(const EnrollResult& r)
     MsgBox::Answer answer = MsgBox::No;
     if (nFINGER == 1) {
         cmdSTART->setEnabled(false);
-        answer = MsgBox::show(this, QStringLiteral("DATA FINGER BERHASIL DISIMPAN, APAKAH ADA ALTERNATIF FINGER \r\n"
-                                             "YANG LAIN ?? (TEKAN START2)"), QStringLiteral("Hapus"), MsgBox::Question, MsgBox::YesNo);
+        answer = MsgBox::show(this,
+                              QStringLiteral("DATA FINGER BERHASIL DISIMPAN, APAKAH ADA ALTERNATIF FINGER \r\n"
+                                             "YANG LAIN ?? (TEKAN START2)"),
+                              QStringLiteral("Hapus"), MsgBox::Question, MsgBox::YesNo);
         cmdSTART2->setEnabled(true);
     } else {
         MsgBox::show(this, QStringLiteral("DATA FINGER BERHASIL DISIMPAN"), kInformasi, MsgBox::Information);
@@ -203,7 +212,8 @@ void formREGFINGER2::onEnrolled(const EnrollResult& r)
 void formREGFINGER2::chameleonButton1_Click()
 {
     // One operation at a time on the reader: the picture takes it over.
-    if (m_running) cmdCANCEL_Click();
+    if (m_running)
+        cmdCANCEL_Click();
     formGETFINGER2 get(this, m_devices);
     get.nmUSER = txtUSER->text().trimmed() + QStringLiteral(" / ") + txtNAMA->text();
     get.sNIK = txtUSER->text();

@@ -51,5 +51,5 @@ private:
     EmployeeDevices m_devices;
     QPointer<FingerReader> m_reader;
     bool m_loaded = false;
-    bool m_running = false;  // an enrollment of this window is under way
+    bool m_running = false; // an enrollment of this window is under way
 };

@@ -16,9 +16,11 @@ qint64 leadingValue(const QString& text)
 {
     qint64 v = 0;
     qsizetype i = 0;
-    while (i < text.size() && text.at(i) == u' ') ++i;
+    while (i < text.size() && text.at(i) == u' ')
+        ++i;
     for (; i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128; ++i) {
-        if (v > 99999999999LL) break;
+        if (v > 99999999999LL)
+            break;
         v = v * 10 + (text.at(i).unicode() - '0');
     }
     return v;
@@ -58,10 +60,12 @@ TemporaryNumber issueTemporaryNumber(const Connection& cn, const QString& branch
         cn,
         [&] {
             QString nips = nextTemporaryNumber(cn, branch);
-            if (afterRead) afterRead();
+            if (afterRead)
+                afterRead();
             // A number held already (by another branch's row, say) is passed over.
             for (int tries = 0; isEXIST(cn, kTable, QStringLiteral("NIPS = ?"), {nips}); ++tries) {
-                if (tries >= 1000) throw AppError(QStringLiteral("No free temporary number after %1").arg(nips));
+                if (tries >= 1000)
+                    throw AppError(QStringLiteral("No free temporary number after %1").arg(nips));
                 nips = followingNumber(branch, nips);
             }
             execSQL(cn, QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?)").arg(kTable),

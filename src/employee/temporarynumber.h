@@ -13,7 +13,7 @@
 struct TemporaryNumber {
     QString nips;
     QDate issued;
-    QDate expires;  // one calendar month after issued, clipped to the month's end
+    QDate expires; // one calendar month after issued, clipped to the month's end
 };
 
 // The number that follows the greatest of the branch on cnUSER. Reads only.

@@ -21,4 +21,4 @@ QString getOpenFileName(QWidget* parent, const QString& title, const QString& fi
 void setScripted(bool on);
 void queueAnswer(const QString& path);
 QList<Asked> takeAsked();
-}
+} // namespace FileDialog

@@ -19,7 +19,8 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* ev) override
     {
-        if (m_used || ev->type() != QEvent::MouseButtonPress) return false;
+        if (m_used || ev->type() != QEvent::MouseButtonPress)
+            return false;
         m_used = true;
         deleteLater();
         return true;
@@ -60,21 +61,27 @@ bool LeaveCheck::eventFilter(QObject* obj, QEvent* ev)
 {
     if (ev->type() == QEvent::FocusIn && !m_checking && movedByUser(ev)) {
         const auto it = m_arrivals.constFind(obj);
-        if (it != m_arrivals.constEnd()) it.value()();
+        if (it != m_arrivals.constEnd())
+            it.value()();
         return false;
     }
-    if (ev->type() != QEvent::FocusOut || m_checking || !movedByUser(ev)) return false;
+    if (ev->type() != QEvent::FocusOut || m_checking || !movedByUser(ev))
+        return false;
     const auto it = m_checks.constFind(obj);
-    if (it == m_checks.constEnd()) return false;
+    if (it == m_checks.constEnd())
+        return false;
     auto* field = static_cast<QWidget*>(obj);
     // A field being hidden (its panel closed) is not left by the user.
-    if (!field->isVisible()) return false;
+    if (!field->isVisible())
+        return false;
     QWidget* target = QApplication::focusWidget();
-    if (!target || target == field || target->window() != field->window()) return false;
+    if (!target || target == field || target->window() != field->window())
+        return false;
     m_checking = true;
     const bool accepted = it.value()();
     m_checking = false;
-    if (accepted) return false;
+    if (accepted)
+        return false;
     field->setFocus(Qt::OtherFocusReason);
     if (static_cast<QFocusEvent*>(ev)->reason() == Qt::MouseFocusReason) {
         // The press that moved the focus is delivered after this; drop it.

@@ -133,8 +133,8 @@ void listBranch(int runs)
         perRowStatements = statementCount() - before;
     }
     const Stats a = stats(built), b = stats(perRow);
-    std::printf("SHOWTBLGRID over %d employees: %lld statements, median %.1f ms (min %.1f, max %.1f, %d loads)\n",
-                rows, builtStatements, a.median, a.min, a.max, runs);
+    std::printf("SHOWTBLGRID over %d employees: %lld statements, median %.1f ms (min %.1f, max %.1f, %d loads)\n", rows,
+                builtStatements, a.median, a.min, a.max, runs);
     std::printf("  the same list read with a lookup per row (no grid): %lld statements, median %.1f ms "
                 "(min %.1f, max %.1f)\n",
                 perRowStatements, b.median, b.min, b.max);
@@ -184,7 +184,8 @@ int enrollStall(int runs)
         w.findChild<QPushButton*>("cmdSTART")->click();
         const QByteArray finger = QByteArray("SCAN maya") + QByteArray::number(run);
         std::thread touches([&] {
-            for (int i = 0; i < stages; ++i) VirtualReader::send(sock, finger);
+            for (int i = 0; i < stages; ++i)
+                VirtualReader::send(sock, finger);
         });
         const bool done = enrolled.wait(30000);
         touches.join();

@@ -51,7 +51,10 @@ struct EmployeeWindow {
     QButtonGroup* group(const char* name) const { return w->findChild<QButtonGroup*>(QString::fromLatin1(name)); }
     QTableWidget* grid() const { return w->findChild<QTableWidget*>(QStringLiteral("FLEX_GRID")); }
     QGroupBox* panel() const { return w->findChild<QGroupBox*>(QStringLiteral("frmUSER")); }
-    QString focused() const { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
+    QString focused() const
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    }
 
     // The grid's rows as "nip|name|userid|dept|posko" (the header not counted).
     QStringList gridRows() const
@@ -59,7 +62,8 @@ struct EmployeeWindow {
         QStringList out;
         for (int r = 0; r < grid()->rowCount(); ++r) {
             QStringList cells;
-            for (int c = 0; c < 5; ++c) cells << (grid()->item(r, c) ? grid()->item(r, c)->text() : QString());
+            for (int c = 0; c < 5; ++c)
+                cells << (grid()->item(r, c) ? grid()->item(r, c)->text() : QString());
             out << cells.join(u'|');
         }
         return out;
@@ -74,7 +78,8 @@ struct EmployeeWindow {
     int rowOf(const QString& nip) const
     {
         for (int r = 0; r < grid()->rowCount(); ++r)
-            if (grid()->item(r, 0) && grid()->item(r, 0)->text() == nip) return r + 1;
+            if (grid()->item(r, 0) && grid()->item(r, 0)->text() == nip)
+                return r + 1;
         return -1;
     }
     // Types into a box that has the focus and leaves it with Enter.
@@ -97,7 +102,8 @@ struct EmployeeWindow {
     static QStringList texts(const QList<MsgBox::Shown>& shown)
     {
         QStringList t;
-        for (const MsgBox::Shown& s : shown) t << s.caption + ": " + s.text;
+        for (const MsgBox::Shown& s : shown)
+            t << s.caption + ": " + s.text;
         return t;
     }
     // One column of the employee's rows, "" for NULL.

@@ -68,10 +68,12 @@ class tst_employeedemo : public QObject {
     static formKARYAWAN* openDaftar(formABSEN* absen)
     {
         auto* daftar = absen->findChild<QPushButton*>("cmdDAFTAR");
-        if (daftar->isHidden()) return nullptr;
+        if (daftar->isHidden())
+            return nullptr;
         daftar->click();
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* k = qobject_cast<formKARYAWAN*>(w)) return k;
+            if (auto* k = qobject_cast<formKARYAWAN*>(w))
+                return k;
         return nullptr;
     }
 
@@ -92,6 +94,7 @@ private slots:
         QVERIFY(absen);
         auto* sim = qobject_cast<SimulatedReader*>(absen->reader());
         QVERIFY(sim);
+        sim->setTouchTiming(0, 0); // answers at once: nothing here waits on the clock
 
         // RUDI HARTONO's user MANAGER is of level 2.
         touchStation(absen, "1010005:1");
@@ -100,13 +103,13 @@ private slots:
         QCOMPARE(gUSERID, QStringLiteral("MANAGER"));
         QVERIFY(k->isModal());
         QVERIFY(!absen->isEnabled());
-        QVERIFY(!absen->findChild<QTimer*>("tmrREARM")->isActive());  // the station lends its reader
+        QVERIFY(!absen->findChild<QTimer*>("tmrREARM")->isActive()); // the station lends its reader
         QVERIFY(QTest::qWaitForWindowActive(k));
         QSignalSpy armedWhileLent(absen, &formABSEN::armed);
         sim->unplug();
         QCoreApplication::processEvents();
         QSignalSpy back(sim, &FingerReader::plugged);
-        sim->plug();  // a reader back while lent is not taken back
+        sim->plug(); // a reader back while lent is not taken back
         QTRY_VERIFY(!back.isEmpty());
 
         // The newcomer from head office, with a webcam photo.
@@ -151,13 +154,14 @@ private slots:
             QVERIFY(button(r, "cmdSTART")->isEnabled());
             button(r, "cmdSTART")->click();
             MsgBox::queueAnswer(MsgBox::No);
-            for (int i = 0; i < sim->enrollStages(); ++i) touchWithPanel(r, "1010008:1");
+            for (int i = 0; i < sim->enrollStages(); ++i)
+                touchWithPanel(r, "1010008:1");
             enrolled = !r->isVisible();
         });
         QTest::keyClick(grid, Qt::Key_F1);
         QVERIFY(reg.opened());
         QVERIFY(enrolled);
-        QCOMPARE(MsgBox::takeShown().size(), 2);  // picture stored, second finger asked
+        QCOMPARE(MsgBox::takeShown().size(), 2); // picture stored, second finger asked
         QCOMPARE(storedFinger1("1010008"), encodeFINGER(SimulatedReader::templateFor("1010008:1")));
 
         // Closing gives the station its reader back, with the gallery read afresh.

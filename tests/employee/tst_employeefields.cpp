@@ -21,20 +21,33 @@ private slots:
     void newNip_data()
     {
         QTest::addColumn<QString>("nip");
-        QTest::addColumn<QString>("shown");  // "" when accepted
+        QTest::addColumn<QString>("shown"); // "" when accepted
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("dept");
         QTest::newRow("of another branch") << "1020001"
                                            << "Tamvira: N I P : 1020001 Sudah ada dicab 102  a/n. YANTI SUSANTI....!"
-                                           << "" << "FIN";
+                                           << ""
+                                           << "FIN";
         QTest::newRow("of this branch") << "1010003"
-                                        << "Tamvira: N I P : 1010003 Sudah ada dicab 101  a/n. AGUS PRATAMA....!" << ""
+                                        << "Tamvira: N I P : 1010003 Sudah ada dicab 101  a/n. AGUS PRATAMA....!"
+                                        << ""
                                         << "FIN";
-        QTest::newRow("missing at HR") << "9999999" << "Tamvira: N I P : 9999999 tidak ada di data HRD PUSAT....!"
-                                       << "" << "FIN";
-        QTest::newRow("HR marketing") << "1010008" << "" << "FAJAR NUGROHO" << "MKT";
-        QTest::newRow("HR finance") << "1010009" << "" << "INDAH PERMATASARI" << "FIN";
-        QTest::newRow("HR other department") << "1010010" << "" << "YUSUF HIDAYAT" << "FIN";
+        QTest::newRow("missing at HR") << "9999999"
+                                       << "Tamvira: N I P : 9999999 tidak ada di data HRD PUSAT....!"
+                                       << ""
+                                       << "FIN";
+        QTest::newRow("HR marketing") << "1010008"
+                                      << ""
+                                      << "FAJAR NUGROHO"
+                                      << "MKT";
+        QTest::newRow("HR finance") << "1010009"
+                                    << ""
+                                    << "INDAH PERMATASARI"
+                                    << "FIN";
+        QTest::newRow("HR other department") << "1010010"
+                                             << ""
+                                             << "YUSUF HIDAYAT"
+                                             << "FIN";
     }
     void newNip()
     {
@@ -68,7 +81,7 @@ private slots:
         t->box("txtAOKODE")->setText("S0001");
         t->label("lblAOKODE")->setText(" SURVEYOR 1");
         t->box("txtAOTAGIH1")->setText("K0001");
-        t->typeAndEnter("txtNIP", "1010009");  // head office says FIN
+        t->typeAndEnter("txtNIP", "1010009"); // head office says FIN
         QVERIFY(t->option("optDEPT_0")->isChecked());
         QCOMPARE(t->box("txtAOKODE")->text(), QString());
         QCOMPARE(t->label("lblAOKODE")->text(), QString());
@@ -123,20 +136,35 @@ private slots:
 
     void userId_data()
     {
-        QTest::addColumn<QString>("nip");   // typed first, "" to keep the department
-        QTest::addColumn<QString>("dept");  // button clicked when no NIP is typed
+        QTest::addColumn<QString>("nip");  // typed first, "" to keep the department
+        QTest::addColumn<QString>("dept"); // button clicked when no NIP is typed
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("finance: in TBLUSER") << "" << "optDEPT_0" << "budi" << "";
-        QTest::newRow("finance: online list only") << "" << "optDEPT_0" << "FAJAR"
+        QTest::newRow("finance: in TBLUSER") << ""
+                                             << "optDEPT_0"
+                                             << "budi"
+                                             << "";
+        QTest::newRow("finance: online list only") << ""
+                                                   << "optDEPT_0"
+                                                   << "FAJAR"
                                                    << "Tamvira: User Id : FAJAR tidak ada di Table User ....!";
-        QTest::newRow("marketing: online list") << "" << "optDEPT_1" << "FAJAR" << "";
-        QTest::newRow("marketing: TBLUSER only") << "" << "optDEPT_1" << "BUDI"
+        QTest::newRow("marketing: online list") << ""
+                                                << "optDEPT_1"
+                                                << "FAJAR"
+                                                << "";
+        QTest::newRow("marketing: TBLUSER only") << ""
+                                                 << "optDEPT_1"
+                                                 << "BUDI"
                                                  << "Tamvira: User Id : BUDI tidak ada di Table User Online ....!";
         // Head office's ACC shows as finance, and finance is what is checked.
-        QTest::newRow("HR ACC checked as finance") << "1010010" << "" << "FAJAR"
+        QTest::newRow("HR ACC checked as finance") << "1010010"
+                                                   << ""
+                                                   << "FAJAR"
                                                    << "Tamvira: User Id : FAJAR tidak ada di Table User ....!";
-        QTest::newRow("blank, whatever the department") << "" << "optDEPT_1" << "   " << "";
+        QTest::newRow("blank, whatever the department") << ""
+                                                        << "optDEPT_1"
+                                                        << "   "
+                                                        << "";
     }
     void userId()
     {
@@ -145,8 +173,10 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         startAdding();
-        if (!nip.isEmpty()) t->typeAndEnter("txtNIP", nip);
-        if (!dept.isEmpty()) t->option(qPrintable(dept))->click();
+        if (!nip.isEmpty())
+            t->typeAndEnter("txtNIP", nip);
+        if (!dept.isEmpty())
+            t->option(qPrintable(dept))->click();
         t->box("txtUSERID")->setFocus();
         t->typeAndEnter("txtUSERID", typed);
         const auto boxes = MsgBox::takeShown();
@@ -167,12 +197,30 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("text");
-        QTest::newRow("posko") << "txtPOSKO" << "101" << "lblCABANG" << " CABANG JAKARTA TIMUR";
-        QTest::newRow("pos sales: described from TBLCABANG") << "txtPOSSALES" << "P02" << "lblPOSSALES" << " ";
-        QTest::newRow("surveyor") << "txtAOKODE" << "S0002" << "lblAOKODE" << " SURVEYOR 2";
-        QTest::newRow("collector") << "txtAOTAGIH1" << "K0003" << "lblAOTAGIH1" << " KOLEKTOR 3";
-        QTest::newRow("second collector") << "txtAOTAGIH2" << "K0012" << "lblAOTAGIH2" << " KOLEKTOR 12";
-        QTest::newRow("empty") << "txtAOTAGIH2" << "" << "lblAOTAGIH2" << "";
+        QTest::newRow("posko") << "txtPOSKO"
+                               << "101"
+                               << "lblCABANG"
+                               << " CABANG JAKARTA TIMUR";
+        QTest::newRow("pos sales: described from TBLCABANG") << "txtPOSSALES"
+                                                             << "P02"
+                                                             << "lblPOSSALES"
+                                                             << " ";
+        QTest::newRow("surveyor") << "txtAOKODE"
+                                  << "S0002"
+                                  << "lblAOKODE"
+                                  << " SURVEYOR 2";
+        QTest::newRow("collector") << "txtAOTAGIH1"
+                                   << "K0003"
+                                   << "lblAOTAGIH1"
+                                   << " KOLEKTOR 3";
+        QTest::newRow("second collector") << "txtAOTAGIH2"
+                                          << "K0012"
+                                          << "lblAOTAGIH2"
+                                          << " KOLEKTOR 12";
+        QTest::newRow("empty") << "txtAOTAGIH2"
+                               << ""
+                               << "lblAOTAGIH2"
+                               << "";
     }
     void codeLabels()
     {
@@ -187,7 +235,7 @@ private slots:
         BrowseDriver browse;
         t->box(qPrintable(field))->setFocus();
         t->typeAndEnter(qPrintable(field), code.toLower());
-        QVERIFY(!browse.opened);  // an empty second collector only moves on
+        QVERIFY(!browse.opened); // an empty second collector only moves on
         QCOMPARE(t->box(qPrintable(field))->text(), code);
         QCOMPARE(t->label(qPrintable(label))->text(), text);
         QVERIFY(MsgBox::takeShown().isEmpty());
@@ -231,8 +279,8 @@ private slots:
         t->box("txtPOSSALES")->setText("P01");
         t->label("lblPOSSALES")->setText(" X");
         t->box("txtNAMA")->setFocus();
-        QTest::keyClick(t->box("txtNAMA"), Qt::Key_Return);  // to FIN
-        QTest::keyClick(t->w->focusWidget(), Qt::Key_Tab);   // to the posko
+        QTest::keyClick(t->box("txtNAMA"), Qt::Key_Return); // to FIN
+        QTest::keyClick(t->w->focusWidget(), Qt::Key_Tab);  // to the posko
         QCOMPARE(t->focused(), QStringLiteral("txtPOSKO"));
         QCOMPARE(t->box("txtPOSSALES")->text(), QString());
         QCOMPARE(t->label("lblPOSSALES")->text(), QString());

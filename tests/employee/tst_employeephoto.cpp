@@ -33,7 +33,8 @@ class tst_employeephoto : public QObject {
         QImage img(size, QImage::Format_RGB32);
         img.fill(QColor(30, 120, 200));
         const QString path = m_files.filePath(name);
-        if (!img.save(path, format)) return {};
+        if (!img.save(path, format))
+            return {};
         return path;
     }
     void change(const QString& nip)
@@ -47,10 +48,7 @@ class tst_employeephoto : public QObject {
         t->button("cmdLOAD")->click();
     }
     // One frame of the running capture, by its timer's tick.
-    void frame()
-    {
-        QMetaObject::invokeMethod(t->w->photo()->capture()->frameTimer(), "timeout");
-    }
+    void frame() { QMetaObject::invokeMethod(t->w->photo()->capture()->frameTimer(), "timeout"); }
 
 private slots:
     void init()
@@ -78,7 +76,7 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(QString, format);
         QFETCH(QSize, stored);
-        change("1010004");  // no photo yet
+        change("1010004"); // no photo yet
         const QString source = picture("upload." + format.toLower(), size, qPrintable(format));
         upload(source);
         const auto asked = FileDialog::takeAsked();
@@ -91,7 +89,7 @@ private slots:
         t->save();
         QVERIFY(MsgBox::takeShown().isEmpty());
         const QByteArray bytes = wajah("1010004");
-        QVERIFY(bytes.startsWith("\xFF\xD8"));  // JPEG
+        QVERIFY(bytes.startsWith("\xFF\xD8")); // JPEG
         QCOMPARE(bytes, fileBytes(photoFile("1010004")));
         QCOMPARE(decodePicture(bytes).size(), stored);
 
@@ -104,7 +102,7 @@ private slots:
     // A cancelled or unreadable upload changes nothing, the file included.
     void failedUploadKeepsPhoto()
     {
-        change("1010001");  // shown from the stored photo, through its file
+        change("1010001"); // shown from the stored photo, through its file
         const QByteArray stored = wajah("1010001");
         QCOMPARE(fileBytes(photoFile("1010001")), stored);
         QVERIFY(hasPicture(image()));
@@ -196,10 +194,14 @@ private slots:
         t->button("cmdSTART")->click();
         frame();
         QVERIFY(pictureOf(image()).size() == QSize(352, 288));
-        if (how == "cancel") t->button("cmdCANCEL")->click();
-        if (how == "save") t->save();
-        if (how == "clear") t->gridKey(t->rowOf("1010004"), Qt::Key_Return);
-        if (how == "close") t->w->close();
+        if (how == "cancel")
+            t->button("cmdCANCEL")->click();
+        if (how == "save")
+            t->save();
+        if (how == "clear")
+            t->gridKey(t->rowOf("1010004"), Qt::Key_Return);
+        if (how == "close")
+            t->w->close();
         QVERIFY(!t->w->photo()->isCapturing());
         QVERIFY(t->button("cmdSTART")->isEnabled());
         QVERIFY(t->button("cmdLOAD")->isEnabled());

@@ -16,10 +16,7 @@ class tst_formkaryawan : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        t = std::make_unique<EmployeeWindow>();
-    }
+    void init() { t = std::make_unique<EmployeeWindow>(); }
     void cleanup() { t.reset(); }
 
     void opening()
@@ -28,14 +25,15 @@ private slots:
         formKARYAWAN* w = t->w.get();
         QCOMPARE(w->windowTitle(), QStringLiteral("::. appl TAMVIRA FINANCE"));
         QStringList headers;
-        for (int c = 0; c < 5; ++c) headers << t->grid()->horizontalHeaderItem(c)->text();
+        for (int c = 0; c < 5; ++c)
+            headers << t->grid()->horizontalHeaderItem(c)->text();
         QCOMPARE(headers, (QStringList{"N.I.P", "NAMA KARYAWAN", "USERID", "DEPT", "CAB/POSKO"}));
         // The branch's employees by NIP as text, inactive ones too; the posko's description.
         const QStringList rows = t->gridRows();
         QCOMPARE(rows.size(), 9);
-        QCOMPARE(rows.mid(0, 3), (QStringList{"101000001|ANDI SAPUTRA||MKT|POSKO PULOGADUNG",
-                                              "101000002|RINA MARLINA||MKT|POSKO PULOGADUNG",
-                                              "1010001|BUDI SANTOSO|BUDI|FIN|"}));
+        QCOMPARE(rows.mid(0, 3),
+                 (QStringList{"101000001|ANDI SAPUTRA||MKT|POSKO PULOGADUNG",
+                              "101000002|RINA MARLINA||MKT|POSKO PULOGADUNG", "1010001|BUDI SANTOSO|BUDI|FIN|"}));
         QVERIFY(rows.contains("1010006|HENDRA GUNAWAN||MKT|"));
         QCOMPARE(t->grid()->currentRow(), 0);
         QCOMPARE(w->nROW, 9);
@@ -44,7 +42,8 @@ private slots:
         QCOMPARE(t->label("Label4")->text(), QStringLiteral(" F1 :  Register Finger"));
         QVERIFY(QFileInfo(w->sFOLDER).isDir());
         QCOMPARE(w->sFOLDER, t->env.documentRoot() + "/101/");
-        for (const char* b : {"cmdSTART", "cmdSAVE1", "cmdSTOP", "cmdLOAD"}) QVERIFY(t->button(b)->isEnabled());
+        for (const char* b : {"cmdSTART", "cmdSAVE1", "cmdSTOP", "cmdLOAD"})
+            QVERIFY(t->button(b)->isEnabled());
         QVERIFY(t->option("optDEPT_0")->isChecked());
         QVERIFY(!w->findChild<QGroupBox*>("frm1")->isEnabled());
         QVERIFY(MsgBox::takeShown().isEmpty());
@@ -61,7 +60,7 @@ private slots:
         QCOMPARE(t->gridRows(), before);
         QVERIFY(!t->panel()->isVisible());
 
-        t->gridKey(5, Qt::Key_Return);  // AGUS PRATAMA
+        t->gridKey(5, Qt::Key_Return); // AGUS PRATAMA
         QVERIFY(t->panel()->isVisible());
         QVERIFY(t->box("txtNIP")->isReadOnly());
         QVERIFY(t->grid()->isEnabled());
@@ -76,7 +75,7 @@ private slots:
         startAdding();
         QVERIFY(!t->box("txtNIP")->isReadOnly());
         QVERIFY(!t->w->findChild<QGroupBox*>("frmGRID")->isEnabled());
-        QCOMPARE(t->box("txtNAMA")->text(), QString());  // the panel starts afresh
+        QCOMPARE(t->box("txtNAMA")->text(), QString()); // the panel starts afresh
         QCOMPARE(t->w->nROW, 10);
         QCOMPARE(t->focused(), QStringLiteral("txtNIP"));
         t->button("cmdCANCEL")->click();
@@ -107,28 +106,52 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("posko");
         QTest::addColumn<QString>("possales");
-        QTest::addColumn<QString>("cleared");  // option group left with no button
-        QTest::addColumn<int>("answer");       // to the question about a missing NIP
+        QTest::addColumn<QString>("cleared"); // option group left with no button
+        QTest::addColumn<int>("answer");      // to the question about a missing NIP
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QString>("focus");
         const QString ask = "Confirm: Karyawan Baru yang belum ada NIP di HRD ?";
-        QTest::newRow("no NIP, answered No") << "" << "BARU" << "101" << "P01" << "" << int(MsgBox::No)
-                                             << QStringList{ask, "Info: NIP Karyawan tidak boleh kosong ....!"}
-                                             << "txtNIP";
-        QTest::newRow("no name") << "1010008" << "" << "101" << "P01" << "" << 0
-                                 << QStringList{"Info: Nama Karyawan tidak boleh kosong ....!"} << "txtNAMA";
+        QTest::newRow("no NIP, answered No")
+            << ""
+            << "BARU"
+            << "101"
+            << "P01"
+            << "" << int(MsgBox::No) << QStringList{ask, "Info: NIP Karyawan tidak boleh kosong ....!"} << "txtNIP";
+        QTest::newRow("no name") << "1010008"
+                                 << ""
+                                 << "101"
+                                 << "P01"
+                                 << "" << 0 << QStringList{"Info: Nama Karyawan tidak boleh kosong ....!"} << "txtNAMA";
         QTest::newRow("no NIP, Yes, blank name")
-            << "" << "  " << "101" << "P01" << "" << int(MsgBox::Yes)
-            << QStringList{ask, "Info: Nama Karyawan tidak boleh kosong ....!"} << "txtNAMA";
-        QTest::newRow("no department") << "1010008" << "X" << "101" << "P01" << "optDEPT" << 0
-                                       << QStringList{"Info: Department tidak boleh kosong ....!"} << "optDEPT_0";
-        QTest::newRow("no status") << "1010008" << "X" << "101" << "P01" << "optSTATUS" << 0
-                                   << QStringList{"Info: Status cabang tidak boleh kosong ....!"} << "optSTATUS_0";
-        QTest::newRow("no posko") << "1010008" << "X" << "" << "P01" << "" << 0
-                                  << QStringList{"Info: Kode Cab/Posko tidak boleh kosong ....!"} << "txtPOSKO";
+            << ""
+            << "  "
+            << "101"
+            << "P01"
+            << "" << int(MsgBox::Yes) << QStringList{ask, "Info: Nama Karyawan tidak boleh kosong ....!"} << "txtNAMA";
+        QTest::newRow("no department") << "1010008"
+                                       << "X"
+                                       << "101"
+                                       << "P01"
+                                       << "optDEPT" << 0 << QStringList{"Info: Department tidak boleh kosong ....!"}
+                                       << "optDEPT_0";
+        QTest::newRow("no status") << "1010008"
+                                   << "X"
+                                   << "101"
+                                   << "P01"
+                                   << "optSTATUS" << 0 << QStringList{"Info: Status cabang tidak boleh kosong ....!"}
+                                   << "optSTATUS_0";
+        QTest::newRow("no posko") << "1010008"
+                                  << "X"
+                                  << ""
+                                  << "P01"
+                                  << "" << 0 << QStringList{"Info: Kode Cab/Posko tidak boleh kosong ....!"}
+                                  << "txtPOSKO";
         QTest::newRow("posko a space passes, pos sales spaces fail")
-            << "1010008" << "X" << " " << "  " << "" << 0
-            << QStringList{"Info: Kode Pos Sales tidak boleh kosong ....!"} << "txtPOSSALES";
+            << "1010008"
+            << "X"
+            << " "
+            << "  "
+            << "" << 0 << QStringList{"Info: Kode Pos Sales tidak boleh kosong ....!"} << "txtPOSSALES";
     }
     void saveChecks()
     {
@@ -149,7 +172,8 @@ private slots:
             g->checkedButton()->setChecked(false);
             g->setExclusive(true);
         }
-        if (answer) MsgBox::queueAnswer(MsgBox::Answer(answer));
+        if (answer)
+            MsgBox::queueAnswer(MsgBox::Answer(answer));
         t->save();
         const auto boxes = MsgBox::takeShown();
         QCOMPARE(EmployeeWindow::texts(boxes), shown);
@@ -170,11 +194,15 @@ private slots:
         QTest::addColumn<int>("aktif");
         QTest::addColumn<QString>("storedNip");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("typed NIP") << "1010008" << "FAJAR NUGROHO" << 0 << 0 << "1010008" << QStringList{};
-        QTest::newRow("temporary number") << "" << "TONO" << 1 << 0 << "101000003"
-                                          << QStringList{"Confirm: Karyawan Baru yang belum ada NIP di HRD ?"};
-        QTest::newRow("pos sales, not active") << "1010011" << "DIAN PURNAMA" << 2 << 1 << "1010011" << QStringList{};
-        QTest::newRow("apostrophe stored as typed") << "1010012" << "O'NEIL" << 0 << 0 << "1010012" << QStringList{};
+        QTest::newRow("typed NIP") << "1010008"
+                                   << "FAJAR NUGROHO" << 0 << 0 << "1010008" << QStringList{};
+        QTest::newRow("temporary number")
+            << ""
+            << "TONO" << 1 << 0 << "101000003" << QStringList{"Confirm: Karyawan Baru yang belum ada NIP di HRD ?"};
+        QTest::newRow("pos sales, not active") << "1010011"
+                                               << "DIAN PURNAMA" << 2 << 1 << "1010011" << QStringList{};
+        QTest::newRow("apostrophe stored as typed") << "1010012"
+                                                    << "O'NEIL" << 0 << 0 << "1010012" << QStringList{};
     }
     void newEmployee()
     {
@@ -200,19 +228,24 @@ private slots:
                                {storedNip});
         QVERIFY(q.next());
         QStringList row;
-        for (int c = 0; c < 12; ++c) row << (q.value(c).isNull() ? "NULL" : q.value(c).toString());
+        for (int c = 0; c < 12; ++c)
+            row << (q.value(c).isNull() ? "NULL" : q.value(c).toString());
         QCOMPARE(row, (QStringList{"101", name, "BARU ", "FIN", QString::number(status), "101", "P01", "",
                                    QString::number(aktif), "2026-12-14 08:00:00", "MANAGER", "NULL"}));
         // The photo row exists, without a photo.
-        QVERIFY(TestEnv::scalar(cnUSER, "SELECT COUNT(*) FROM DATAIMGKARYAWAN WHERE nip = ? AND wajah IS NULL",
-                                {storedNip}).toInt() == 1);
+        QVERIFY(
+            TestEnv::scalar(cnUSER, "SELECT COUNT(*) FROM DATAIMGKARYAWAN WHERE nip = ? AND wajah IS NULL", {storedNip})
+                .toInt() == 1);
         // Appended at the end, the list not re-sorted.
         QCOMPARE(t->gridRows(), before + QStringList{storedNip + "|" + name + "|BARU |FIN|CABANG JAKARTA TIMUR"});
         QCOMPARE(t->grid()->currentRow(), before.size());
         QVERIFY(!t->panel()->isVisible());
         if (nip.isEmpty())
-            QCOMPARE(TestEnv::scalar(cnUSER, "SELECT NAMAKARYAWAN || '|' || TANGGAL || '|' || tglexp "
-                                             "FROM TBLKARYAWAN_NONIK WHERE NIPS = ?", {storedNip}).toString(),
+            QCOMPARE(TestEnv::scalar(cnUSER,
+                                     "SELECT NAMAKARYAWAN || '|' || TANGGAL || '|' || tglexp "
+                                     "FROM TBLKARYAWAN_NONIK WHERE NIPS = ?",
+                                     {storedNip})
+                         .toString(),
                      name + "|2026-12-14|2027-01-14");
 
         // Shown again as stored.
@@ -235,7 +268,7 @@ private slots:
         QCOMPARE(t->box("txtPOSKO")->text(), QStringLiteral("A01"));
         QCOMPARE(t->label("lblCABANG")->text(), QStringLiteral(" POSKO CAKUNG"));
         QCOMPARE(t->box("txtAOTAGIH1")->text(), QStringLiteral("K0001"));
-        QCOMPARE(t->label("lblAOTAGIH1")->text(), QStringLiteral(" "));  // described in TBLAO only
+        QCOMPARE(t->label("lblAOTAGIH1")->text(), QStringLiteral(" ")); // described in TBLAO only
         ServerClock::pin(QDateTime(QDate(2026, 12, 15), QTime(9, 30)));
         t->box("txtNAMA")->setText("AGUS PRATAMA PUTRA");
         t->box("txtPOSSALES")->setText("P01");
@@ -245,10 +278,11 @@ private slots:
                                        "aotagih1, finger1 FROM DATAKARYAWAN WHERE nip = '1010003'");
         QVERIFY(q.next());
         QStringList got;
-        for (int c = 0; c < 7; ++c) got << q.value(c).toString();
+        for (int c = 0; c < 7; ++c)
+            got << q.value(c).toString();
         QCOMPARE(got, (QStringList{"101", "AGUS PRATAMA PUTRA", "2026-12-14 08:00:00", "ADMIN", "2026-12-15 09:30:00",
                                    "MANAGER", "K0001"}));
-        QVERIFY(!q.value(7).toString().isEmpty());  // the templates are not this window's
+        QVERIFY(!q.value(7).toString().isEmpty()); // the templates are not this window's
         QStringList expected = before;
         expected[row - 1] = "1010003|AGUS PRATAMA PUTRA|AGUS|MKT|POSKO CAKUNG";
         QCOMPARE(t->gridRows(), expected);
@@ -282,8 +316,10 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("taken");
-        QTest::newRow("typed NIP") << "1010012" << "1010012";
-        QTest::newRow("temporary number just drawn") << "" << "101000003";
+        QTest::newRow("typed NIP") << "1010012"
+                                   << "1010012";
+        QTest::newRow("temporary number just drawn") << ""
+                                                     << "101000003";
     }
     void nipTakenMeanwhile()
     {
@@ -293,12 +329,14 @@ private slots:
         const QStringList before = t->gridRows();
         startAdding();
         t->fill(typed, "BARU");
-        TestEnv::exec(cnUSER, "INSERT INTO DATAKARYAWAN (cabang, nip, namakaryawan, dept) VALUES ('102', ?, 'LAIN ORANG', 'MKT')",
-                      {taken});
+        TestEnv::exec(
+            cnUSER, "INSERT INTO DATAKARYAWAN (cabang, nip, namakaryawan, dept) VALUES ('102', ?, 'LAIN ORANG', 'MKT')",
+            {taken});
         MsgBox::queueAnswer(MsgBox::Yes);
         t->save();
         QStringList expected{"Tamvira: N I P : " + taken + " Sudah ada dicab 102  a/n. LAIN ORANG....!"};
-        if (typed.isEmpty()) expected.prepend("Confirm: Karyawan Baru yang belum ada NIP di HRD ?");
+        if (typed.isEmpty())
+            expected.prepend("Confirm: Karyawan Baru yang belum ada NIP di HRD ?");
         QCOMPARE(EmployeeWindow::texts(MsgBox::takeShown()), expected);
         QCOMPARE(EmployeeWindow::stored(taken, "cabang || '|' || namakaryawan || '|' || dept"),
                  QStringLiteral("102|LAIN ORANG|MKT"));

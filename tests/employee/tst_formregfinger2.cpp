@@ -42,21 +42,23 @@ class tst_formregfinger2 : public QObject {
     }
     static QString finger(const QString& nip, int n)
     {
-        const QVariant v = TestEnv::scalar(cnUSER, QStringLiteral("SELECT finger%1 FROM DATAKARYAWAN WHERE nip = ?").arg(n),
-                                           {nip});
+        const QVariant v =
+            TestEnv::scalar(cnUSER, QStringLiteral("SELECT finger%1 FROM DATAKARYAWAN WHERE nip = ?").arg(n), {nip});
         return v.isNull() ? QStringLiteral("NULL") : v.toString();
     }
     static QString hex(const QString& identity) { return encodeFINGER(SimulatedReader::templateFor(identity)); }
     static QStringList texts(const QList<MsgBox::Shown>& shown)
     {
         QStringList t;
-        for (const MsgBox::Shown& s : shown) t << s.caption + ": " + s.text;
+        for (const MsgBox::Shown& s : shown)
+            t << s.caption + ": " + s.text;
         return t;
     }
     template <typename W>
     static QString text(W* w, const char* name)
     {
-        if (auto* l = w->template findChild<QLabel*>(QString::fromLatin1(name))) return l->text();
+        if (auto* l = w->template findChild<QLabel*>(QString::fromLatin1(name)))
+            return l->text();
         return w->template findChild<QLineEdit*>(QString::fromLatin1(name))->text();
     }
     template <typename W>
@@ -122,7 +124,7 @@ private slots:
 
     void enroll_data()
     {
-        QTest::addColumn<bool>("second");  // answer Yes and enroll finger 2
+        QTest::addColumn<bool>("second"); // answer Yes and enroll finger 2
         QTest::newRow("finger 1, no second") << false;
         QTest::newRow("finger 1, then finger 2") << true;
     }
@@ -184,10 +186,14 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("events");
-        QTest::newRow("cancel") << "cancel" << "Operation canceled by program";
-        QTest::newRow("unplugged") << "unplug" << "Device disconnected";
-        QTest::newRow("window closed") << "close" << "Scan 2 of 4";
-        QTest::newRow("reader failed") << "fail" << "Error is sensor jammed";
+        QTest::newRow("cancel") << "cancel"
+                                << "Operation canceled by program";
+        QTest::newRow("unplugged") << "unplug"
+                                   << "Device disconnected";
+        QTest::newRow("window closed") << "close"
+                                       << "Scan 2 of 4";
+        QTest::newRow("reader failed") << "fail"
+                                       << "Error is sensor jammed";
     }
     void interrupted()
     {
@@ -197,10 +203,14 @@ private slots:
         auto w = openReg("1010007", "MAYA KUSUMA");
         button(w.get(), "cmdSTART")->click();
         touch("1010007:1", 2);
-        if (how == "cancel") button(w.get(), "cmdCANCEL")->click();
-        if (how == "unplug") sim->unplug();
-        if (how == "close") w->reject();
-        if (how == "fail") emit sim->failed("sensor jammed");
+        if (how == "cancel")
+            button(w.get(), "cmdCANCEL")->click();
+        if (how == "unplug")
+            sim->unplug();
+        if (how == "close")
+            w->reject();
+        if (how == "fail")
+            emit sim->failed("sensor jammed");
         QCoreApplication::processEvents();
         QCOMPARE(text(w.get(), "lblEvents"), events);
         QVERIFY(!w->isEnrolling());
@@ -212,13 +222,16 @@ private slots:
 
     void startRefused_data()
     {
-        QTest::addColumn<QString>("cleared");  // the box emptied before START
+        QTest::addColumn<QString>("cleared"); // the box emptied before START
         QTest::addColumn<bool>("plugged");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("events");
-        QTest::newRow("no NIP") << "txtUSER" << true << "Informasi: NIP karyawan tidak boleh kosong" << "";
-        QTest::newRow("no name") << "txtNAMA" << true << "Informasi: Nama karyawan tidak boleh kosong" << "";
-        QTest::newRow("reader unplugged") << "" << false << "" << "Device disconnected";
+        QTest::newRow("no NIP") << "txtUSER" << true << "Informasi: NIP karyawan tidak boleh kosong"
+                                << "";
+        QTest::newRow("no name") << "txtNAMA" << true << "Informasi: Nama karyawan tidak boleh kosong"
+                                 << "";
+        QTest::newRow("reader unplugged") << "" << false << ""
+                                          << "Device disconnected";
     }
     void startRefused()
     {
@@ -227,10 +240,12 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, events);
         storeImage("1010007");
-        if (!plugged) sim->unplug();
+        if (!plugged)
+            sim->unplug();
         QCoreApplication::processEvents();
         auto w = openReg("1010007", "MAYA KUSUMA");
-        if (!cleared.isEmpty()) w->findChild<QLineEdit*>(cleared)->clear();
+        if (!cleared.isEmpty())
+            w->findChild<QLineEdit*>(cleared)->clear();
         button(w.get(), "cmdSTART")->click();
         QCOMPARE(texts(MsgBox::takeShown()), shown.isEmpty() ? QStringList{} : QStringList{shown});
         QCOMPARE(text(w.get(), "lblEvents"), events);
@@ -240,11 +255,11 @@ private slots:
     // The fingerprint picture window on its own.
     void fingerPicture()
     {
-        auto g = openGet("1010004", "DEWI LESTARI");  // no image row yet
+        auto g = openGet("1010004", "DEWI LESTARI"); // no image row yet
         QCOMPARE(text(g.get(), "lblUSER"), QStringLiteral("1010004 / DEWI LESTARI"));
         QCOMPARE(g->findChild<QLabel*>("lblHEADING")->text(), QStringLiteral("Get Image Finger"));
         QVERIFY(!button(g.get(), "cmdSAVE")->isEnabled());
-        button(g.get(), "cmdLOAD")->click();  // nothing stored: nothing shown, Save stays off
+        button(g.get(), "cmdLOAD")->click(); // nothing stored: nothing shown, Save stays off
         QVERIFY(!hasPicture(g->findChild<QLabel*>("picSample")));
         QVERIFY(!button(g.get(), "cmdSAVE")->isEnabled());
 

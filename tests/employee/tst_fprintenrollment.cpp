@@ -50,14 +50,16 @@ private slots:
             QSignalSpy enrolled(reader, &FingerReader::enrolled);
             MsgBox::queueAnswer(MsgBox::No);
             start->click();
-            for (int i = 0; i < 3; ++i) VirtualReader::send(sock, "SCAN maya");
+            for (int i = 0; i < 3; ++i)
+                VirtualReader::send(sock, "SCAN maya");
             QVERIFY(!enrolled.isEmpty() || enrolled.wait(10000));
             QTRY_VERIFY(!w.isVisible());
             const auto shown = MsgBox::takeShown();
             QCOMPARE(shown.size(), 1);
             QVERIFY(shown[0].text.startsWith("DATA FINGER BERHASIL DISIMPAN"));
         }
-        const QString stored = TestEnv::scalar(cnUSER, "SELECT finger1 FROM DATAKARYAWAN WHERE nip = '1010007'").toString();
+        const QString stored =
+            TestEnv::scalar(cnUSER, "SELECT finger1 FROM DATAKARYAWAN WHERE nip = '1010007'").toString();
         QVERIFY(FprintReader::isValidTemplate(decodeFINGER(stored)));
 
         formABSEN station(nullptr, reader);

@@ -16,8 +16,9 @@ const QDateTime kNow(QDate(2026, 12, 14), QTime(8, 0));
 
 void putNumber(const QString& cabang, const QString& nips)
 {
-    TestEnv::exec(cnUSER, "INSERT INTO TBLKARYAWAN_NONIK (CABANG, NIPS, NAMAKARYAWAN, TANGGAL, tglexp) "
-                          "VALUES (?, ?, 'X', '2026-01-01', '2026-02-01')",
+    TestEnv::exec(cnUSER,
+                  "INSERT INTO TBLKARYAWAN_NONIK (CABANG, NIPS, NAMAKARYAWAN, TANGGAL, tglexp) "
+                  "VALUES (?, ?, 'X', '2026-01-01', '2026-02-01')",
                   {cabang, nips});
 }
 
@@ -36,7 +37,8 @@ QStringList rows()
 // Tells, once, that a second workstation is waiting for the lock.
 int busyHandler(void* arg, int count)
 {
-    if (count == 0) static_cast<QSemaphore*>(arg)->release();
+    if (count == 0)
+        static_cast<QSemaphore*>(arg)->release();
     QThread::msleep(2);
     return count < 5000 ? 1 : 0;
 }
@@ -57,25 +59,31 @@ private slots:
 
     void series_data()
     {
-        QTest::addColumn<QStringList>("existing");  // "cabang:nips"
-        QTest::addColumn<QString>("next");          // what nextNIPS reads
-        QTest::addColumn<QString>("issued");        // what is issued
-        QTest::newRow("first of the branch") << QStringList{} << "101000001" << "101000001";
-        QTest::newRow("after 41") << QStringList{"101:101000041", "101:101000007"} << "101000042" << "101000042";
+        QTest::addColumn<QStringList>("existing"); // "cabang:nips"
+        QTest::addColumn<QString>("next");         // what nextNIPS reads
+        QTest::addColumn<QString>("issued");       // what is issued
+        QTest::newRow("first of the branch") << QStringList{} << "101000001"
+                                             << "101000001";
+        QTest::newRow("after 41") << QStringList{"101:101000041", "101:101000007"} << "101000042"
+                                  << "101000042";
         QTest::newRow("other branches ignored")
-            << QStringList{"102:102000099", "101:101000003", "201:201999999"} << "101000004" << "101000004";
+            << QStringList{"102:102000099", "101:101000003", "201:201999999"} << "101000004"
+            << "101000004";
         QTest::newRow("a number held elsewhere is passed over")
-            << QStringList{"101:101000041", "102:101000042", "102:101000043"} << "101000042" << "101000044";
+            << QStringList{"101:101000041", "102:101000042", "102:101000043"} << "101000042"
+            << "101000044";
         QTest::newRow("last six characters, leading digits") << QStringList{"101:10100012X"} << "101000013"
                                                              << "101000013";
-        QTest::newRow("past six digits") << QStringList{"101:101999999"} << "1011000000" << "1011000000";
+        QTest::newRow("past six digits") << QStringList{"101:101999999"} << "1011000000"
+                                         << "1011000000";
     }
     void series()
     {
         QFETCH(QStringList, existing);
         QFETCH(QString, next);
         QFETCH(QString, issued);
-        for (const QString& e : existing) putNumber(e.section(':', 0, 0), e.section(':', 1));
+        for (const QString& e : existing)
+            putNumber(e.section(':', 0, 0), e.section(':', 1));
         QCOMPARE(nextNIPS(), next);
         const TemporaryNumber t = issueTemporaryNumber(cnUSER, "101", "O'NEIL", kNow);
         QCOMPARE(t.nips, issued);
@@ -112,23 +120,23 @@ private slots:
         QString firstError;
         try {
             first = issueTemporaryNumber(cnUSER, "101", "PERTAMA", kNow, [&] {
-            second = QThread::create([&] {
-                Connection cn("second-workstation");
-                try {
-                    cn.open(Engine::Sqlite, "VEDAVOZAVAR", file);
-                    QSqlDatabase db = cn.db();
-                    sqlite3* h = *static_cast<sqlite3* const*>(db.driver()->handle().data());
-                    sqlite3_busy_handler(h, busyHandler, &waiting);
-                    secondNumber = issueTemporaryNumber(cn, "101", "KEDUA", kNow).nips;
-                } catch (const std::exception& e) {
-                    secondError = QString::fromUtf8(e.what());
-                    waiting.release();
-                }
-                cn.close();
-            });
-            second->start();
-            // Go on only once the second one is held off by the lock.
-            QVERIFY(waiting.tryAcquire(1, 10000));
+                second = QThread::create([&] {
+                    Connection cn("second-workstation");
+                    try {
+                        cn.open(Engine::Sqlite, "VEDAVOZAVAR", file);
+                        QSqlDatabase db = cn.db();
+                        sqlite3* h = *static_cast<sqlite3* const*>(db.driver()->handle().data());
+                        sqlite3_busy_handler(h, busyHandler, &waiting);
+                        secondNumber = issueTemporaryNumber(cn, "101", "KEDUA", kNow).nips;
+                    } catch (const std::exception& e) {
+                        secondError = QString::fromUtf8(e.what());
+                        waiting.release();
+                    }
+                    cn.close();
+                });
+                second->start();
+                // Go on only once the second one is held off by the lock.
+                QVERIFY(waiting.tryAcquire(1, 10000));
             });
         } catch (const std::exception& e) {
             firstError = QString::fromUtf8(e.what());
