@@ -4,7 +4,6 @@
 #include "data/mdltable.h"
 #include "data/utility.h"
 #include "devices/imagefiles.h"
-#include "employee/employeeimages.h"
 #include "employee/employeelookups.h"
 #include "employee/employeephoto.h"
 #include "employee/formregfinger2.h"
@@ -645,7 +644,7 @@ void formKARYAWAN::cmdSAVE_Click()
         }
         std::optional<QByteArray> picture;
         if (m_photo->holdsPhoto())
-            picture = getFILESTREAM(m_photo->photoFile(r.nip));
+            picture = getFILESTREAM(m_photo->photoFile(r.nip), this);
         const SaveOutcome out = saveEmployee(r, bNEW, picture, getSERVERDATE(), gKODECAB, gUSERID);
         if (out.result == SaveOutcome::NipTaken) {
             refuse(txtNIP,

@@ -1,7 +1,7 @@
 // Measures the employee master on the embedded database: statements and
 // time to add one employee with a photo, a finger picture and two
 // templates; the employee list over 1,000 employees (as built, and with
-// the lookup per row of the original design); and, where libfprint is
+// one description lookup per row instead); and, where libfprint is
 // built in, the longest stall of the user-interface thread while the
 // enrollment window enrolls a finger on libfprint's virtual reader.
 #include "data/sql.h"
@@ -120,7 +120,7 @@ void listBranch(int runs)
         built << t.nsecsElapsed() / 1e6;
         builtStatements = statementCount() - before;
         rows = w.nROW;
-        // The original design: one description lookup per row while reading the list.
+        // For comparison: one description lookup per row while reading the list.
         before = statementCount();
         t.restart();
         QSqlQuery q = runQuery(cnUSER, "SELECT * FROM DATAKARYAWAN WHERE cabang = ? ORDER BY nip", {gKODECAB});
