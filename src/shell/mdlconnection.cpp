@@ -15,20 +15,28 @@ QString odbcValue(const QString& v)
     static const QString special = QStringLiteral(";{}=[](),?*!@ ");
     bool needs = v.isEmpty() ? false : (v.front().isSpace() || v.back().isSpace());
     for (const QChar c : v)
-        if (special.contains(c)) needs = true;
-    if (!needs) return v;
+        if (special.contains(c))
+            needs = true;
+    if (!needs)
+        return v;
     QString escaped = v;
     escaped.replace(u'}', QStringLiteral("}}"));
     return u'{' + escaped + u'}';
 }
 } // namespace
 
-QString makeCONNSTRING(const QString& login, const QString& password, const QString& database,
-                       const QString& server)
+QString makeCONNSTRING(const QString& login, const QString& password, const QString& database, const QString& server)
 {
-    return QStringLiteral("DRIVER={%1};SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;TrustServerCertificate=yes")
-        .arg(QString(Installation::current().odbcDriver).replace(u'}', QStringLiteral("}}")), odbcValue(server),
-             odbcValue(database), odbcValue(login), odbcValue(password));
+    const QString driver = Installation::current().odbcDriver;
+    QString text = QStringLiteral("DRIVER={%1};SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;TrustServerCertificate=yes")
+                       .arg(QString(driver).replace(u'}', QStringLiteral("}}")), odbcValue(server), odbcValue(database),
+                            odbcValue(login), odbcValue(password));
+    // FreeTDS, left to choose, falls back to the Sybase protocol when a server
+    // does not answer, and then never gives up: the login timeout is honoured
+    // only with the SQL Server protocol named.
+    if (driver.contains(QStringLiteral("FreeTDS"), Qt::CaseInsensitive))
+        text += QStringLiteral(";TDS_Version=7.4");
+    return text;
 }
 
 QString embeddedDatabaseFile(const QString& database)
@@ -36,7 +44,8 @@ QString embeddedDatabaseFile(const QString& database)
     // Database names come from tables too (another branch's code): never a path.
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
     if (!plain.match(database).hasMatch())
-        throw AppError(QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(database));
+        throw AppError(
+            QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(database));
     return QDir(Installation::current().dataDir).absoluteFilePath(database + QStringLiteral(".sqlite"));
 }
 
@@ -53,8 +62,8 @@ void openCONNECTION(Connection& cn, const QString& login, const QString& passwor
         return;
     }
     const Installation& inst = Installation::current();
-    cn.open(Engine::SqlServer, database, makeCONNSTRING(login, password, database, server), {}, {},
-            inst.loginTimeout, inst.connectionTimeout);
+    cn.open(Engine::SqlServer, database, makeCONNSTRING(login, password, database, server), {}, {}, inst.loginTimeout,
+            inst.connectionTimeout);
 }
 
 RecordsetPtr openRS(const Connection& cn, const QString& table, const QString& where, const QVariantList& values,
