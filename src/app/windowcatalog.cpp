@@ -29,7 +29,8 @@ void attachReaderPanel(formABSEN* station)
 QWidget* fingerPanel(FingerReader* reader, const QString& nip, const QString& name)
 {
     auto* sim = qobject_cast<SimulatedReader*>(reader);
-    if (!sim) return nullptr;
+    if (!sim)
+        return nullptr;
     auto* panel = new ReaderPanel(sim);
     panel->showFingersOf(nip, name);
     return panel;

@@ -229,7 +229,8 @@ void formABSEN::addDevicePanel(QWidget* panel)
 void formABSEN::arm()
 {
     // While a window it opened has the reader, the station waits.
-    if (!isEnabled()) return;
+    if (!isEnabled())
+        return;
     tmrREARM->start();
     if (!bREADY || !dev || !dev->isPlugged() || m_hot) return;
     try {
@@ -368,11 +369,12 @@ void formABSEN::cmdDAFTAR_Click()
     }
     // The employee windows borrow the reader until they close.
     tmrREARM->stop();
-    if (dev) dev->cancel();
+    if (dev)
+        dev->cancel();
     setEnabled(false);
     connect(w, &QObject::destroyed, this, [this] {
         setEnabled(true);
-        arm();  // the gallery afresh: a finger enrolled meanwhile counts at the next touch
+        arm(); // the gallery afresh: a finger enrolled meanwhile counts at the next touch
     });
     w->setWindowModality(Qt::ApplicationModal);
     w->show();

@@ -11,7 +11,7 @@ class QMdiArea;
 
 // What a window hands to the one it opens through the catalogue.
 struct WindowContext {
-    FingerReader* reader = nullptr;  // the opener's reader, lent while the window is open
+    FingerReader* reader = nullptr; // the opener's reader, lent while the window is open
 };
 
 // The main window: the frame the other windows open in, its menu and its
@@ -28,7 +28,7 @@ public:
     // Window kinds the menu can open; a kind with no factory keeps its item disabled.
     static void registerWindow(const QString& kind, WindowFactory factory);
     template <typename F>
-        requires std::invocable<F>
+    requires std::invocable<F>
     static void registerWindow(const QString& kind, F factory)
     {
         registerWindow(kind, WindowFactory([f = std::move(factory)](const WindowContext&) { return f(); }));
