@@ -159,6 +159,7 @@ void fillAr(const QString& dir, const QString& database, const QString& branch, 
 namespace DemoDb {
 
 void fillDemoCodes(const QString& dir);
+void fillDemoEmployees(const QString& dir);
 
 void fillDemo(const QString& dir, const QString& scrambleKey)
 {
@@ -166,6 +167,7 @@ void fillDemo(const QString& dir, const QString& scrambleKey)
     fillAr(dir, kArDatabase, kBranch, QStringLiteral("01"), scrambleKey);
     fillAr(dir, kOtherBranch + QStringLiteral("_AR"), kOtherBranch, QStringLiteral("02"), scrambleKey);
     fillDemoCodes(dir);
+    fillDemoEmployees(dir);
     writeDatabase(dir, QStringLiteral("HRD"), [](const Connection& cn) {
         for (const auto& [nip, name, dept] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
                  {"1010001", "BUDI SANTOSO", "FIN"}, {"1010002", "SITI RAHAYU", "FIN"}, {"1010003", "AGUS PRATAMA", "MKT"},

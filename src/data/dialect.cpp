@@ -127,4 +127,14 @@ QString selectTop(Engine e, int n, const QString& columns, const QString& from, 
     return sql;
 }
 
+QString beginWriteTransaction(Engine e)
+{
+    return e == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QString();
+}
+
+QString lockedRead(Engine e, const QString& table)
+{
+    return e == Engine::SqlServer ? table + QStringLiteral(" WITH (UPDLOCK, HOLDLOCK)") : table;
+}
+
 } // namespace Dialect

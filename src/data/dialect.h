@@ -45,4 +45,12 @@ QString trimmed(Engine e, const QString& expression);
 // "SELECT TOP n ..." on SQL Server, "... LIMIT n" on the embedded database.
 QString selectTop(Engine e, int n, const QString& columns, const QString& from, const QString& where = {},
                   const QString& orderBy = {});
+
+// The statement that opens a transaction holding the write lock from its
+// start ("BEGIN IMMEDIATE" on the embedded database); empty where the
+// reads take their locks themselves (SQL Server, see lockedRead).
+QString beginWriteTransaction(Engine e);
+// A table in a FROM clause whose rows read stay locked against other
+// writers until the transaction ends (UPDLOCK, HOLDLOCK on SQL Server).
+QString lockedRead(Engine e, const QString& table);
 }

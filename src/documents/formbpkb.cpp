@@ -7,7 +7,7 @@
 #include "devices/imagefiles.h"
 #include "documents/contractnumber.h"
 #include "documents/imagereport.h"
-#include "documents/leavecheck.h"
+#include "shell/leavecheck.h"
 #include "shell/globals.h"
 #include "shell/msgbox.h"
 #include "shell/textinput.h"
@@ -73,8 +73,16 @@ formBPKB::formBPKB(QWidget* parent, CameraFactory camera) : QWidget(parent)
 
     TextInput::apply(txtNOPK, TextInput::EnterMovesOn | TextInput::DigitsOnly);
     TextInput::apply(txtPOSKO, TextInput::UpperCase);
-    new LeaveCheck(txtNOPK, [this] { validateNOPK(); });
-    new LeaveCheck(txtPOSKO, [this] { poskoLeft(); });
+    // The checks put the focus back themselves when they refuse.
+    auto* leave = new LeaveCheck(this);
+    leave->watch(txtNOPK, [this] {
+        validateNOPK();
+        return true;
+    });
+    leave->watch(txtPOSKO, [this] {
+        poskoLeft();
+        return true;
+    });
     txtNOPK->installEventFilter(this);
     txtPOSKO->installEventFilter(this);
     for (QLabel* picture : Image)

@@ -5,7 +5,7 @@
 #include "devices/imagefiles.h"
 #include "documents/consumerphoto.h"
 #include "documents/contractnumber.h"
-#include "documents/leavecheck.h"
+#include "shell/leavecheck.h"
 #include "shell/globals.h"
 #include "shell/msgbox.h"
 #include "shell/textinput.h"
@@ -54,7 +54,12 @@ formCS::formCS(QWidget* parent, CameraFactory camera) : QWidget(parent)
     connect(cmdCANCEL, &QPushButton::clicked, this, &formCS::cmdCANCEL_Click);
 
     TextInput::apply(txtNOPK, TextInput::EnterMovesOn | TextInput::DigitsOnly);
-    new LeaveCheck(txtNOPK, [this] { validateNOPK(); });
+    // The check puts the focus back itself when it refuses.
+    auto* leave = new LeaveCheck(this);
+    leave->watch(txtNOPK, [this] {
+        validateNOPK();
+        return true;
+    });
 
     cmdCANCEL->setEnabled(false);
     commBUTTONOFF();

@@ -104,13 +104,13 @@ bool mdiUTAMA::isRegistered(const QString& kind)
     return factories().contains(kind);
 }
 
-QWidget* mdiUTAMA::window(const QString& kind)
+QWidget* mdiUTAMA::window(const QString& kind, const WindowContext& context)
 {
     QPointer<QWidget>& w = m_instances[kind];
     if (!w) {
         const auto f = factories().find(kind);
         if (f == factories().end()) return nullptr;
-        w = (*f)();
+        w = (*f)(context);
         if (!w) return nullptr;
         w->setAttribute(Qt::WA_DeleteOnClose);
     }
