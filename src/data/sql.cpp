@@ -1,6 +1,7 @@
 #include "data/sql.h"
 
 #include "data/apperror.h"
+#include "data/dialect.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -48,8 +49,16 @@ qint64 statementCount()
     return statements.load();
 }
 
-void beginTransaction(const Connection& cn)
+void beginTransaction(const Connection& cn, TxLock lock)
 {
+    if (lock == TxLock::Write) {
+        const QString begin = Dialect::beginWriteTransaction(cn.engine());
+        if (!begin.isEmpty()) {
+            // The driver's own commit and rollback end it as any other.
+            runQuery(cn, begin);
+            return;
+        }
+    }
     QSqlDatabase d = cn.db();
     ++statements;
     if (!d.transaction())

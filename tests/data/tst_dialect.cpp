@@ -33,6 +33,8 @@ private slots:
             << Dialect::crossDatabaseTable(lite, Dialect::otherArDatabase("102"), "GENERATE") << "\"102_AR\".GENERATE";
         QTest::newRow("HR server") << Dialect::hrTable(ms, "HOLINK") << "[HOLINK].HRD.dbo.HR_KARYAWAN";
         QTest::newRow("HR embedded") << Dialect::hrTable(lite, "HOLINK") << "HRD.HR_KARYAWAN";
+        QTest::newRow("locked read server")
+            << Dialect::lockedRead(ms, "TBLKARYAWAN_NONIK") << "TBLKARYAWAN_NONIK WITH (UPDLOCK, HOLDLOCK)";
         QTest::newRow("like literal") << Dialect::likePrefix("A%_!") << "A!%!_!!%";
         QTest::newRow("checksum server") << Dialect::checksum(ms, {"NAMA", "DEPT"}) << "BINARY_CHECKSUM(NAMA, DEPT)";
         QTest::newRow("checksum embedded") << Dialect::checksum(lite, {"FINGER1"}) << "ROW_CHECKSUM(FINGER1)";
