@@ -41,6 +41,8 @@ private slots:
         auto* reader = qobject_cast<SimulatedReader*>(absen->reader());
         QVERIFY(reader);
         QVERIFY(absen->findChild<QWidget*>("ReaderPanel"));
+        // The station arms once its gallery, read off its thread, is back.
+        QTRY_VERIFY(absen->gallery().size() > 0);
         reader->touch("1010001:1");
         QTRY_COMPARE(absen->findChild<QLabel*>("lblUSER")->text(),
                      QStringLiteral("SELAMAT PAGI,  BUDI SANTOSO (ID : 1010001)"));
