@@ -11,7 +11,7 @@ namespace Matcher {
 namespace {
 
 // Neighbours closer than kMinEdge or farther than kRadius make no edge.
-constexpr int kRadius = 48;
+constexpr int kRadius = 36;
 constexpr int kMinEdge = 8;
 // An edge of the sample matches probe edges within these tolerances.
 constexpr int kLengthTol = 3; // pixels
@@ -39,7 +39,7 @@ constexpr int kShiftCells = 64;
 constexpr int kShiftOrigin = 256;
 constexpr int kMotionCells = kTurnCells * kShiftCells * kShiftCells;
 // A motion found by fewer hits is not worth pairing minutiae for.
-constexpr int kMinVotes = 20;
+constexpr int kMinVotes = 14;
 // Pairing under a motion: the distance allowed grows away from the centre,
 // because a touch is stretched a little, never rigidly moved.
 constexpr float kPairDistance = 5.0f;
