@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-multimedia-dev libqt6sql6-sqlite
           libqt6sql6-odbc libsqlite3-dev libfprint-2-dev libglib2.0-dev unixodbc-dev
-          qt6-image-formats-plugins iputils-ping)
+          qt6-image-formats-plugins iputils-ping postgresql odbc-postgresql)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

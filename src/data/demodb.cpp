@@ -16,17 +16,13 @@ static void initSchemaResources()
 
 namespace DemoDb {
 
-void runScript(const QString& file, const QString& resource)
+void runScriptOn(const Connection& cn, const QString& resource)
 {
     initSchemaResources();
     QFile f(resource);
     if (!f.open(QIODevice::ReadOnly)) throw AppError(QStringLiteral("Missing schema script %1").arg(resource));
     const QString script = QString::fromUtf8(f.readAll());
-    QFile(file).open(QIODevice::Append);  // the file must exist before the connection opens it
-    Connection cn(QStringLiteral("demo-schema"));
-    cn.open(Engine::Sqlite, QFileInfo(file).baseName(), file);
-    try {
-        beginTransaction(cn);
+    inTransaction(cn, [&] {
         QString statement;
         for (const QString& line : script.split(u'\n')) {
             if (line.trimmed().startsWith(QStringLiteral("--"))) continue;
@@ -36,7 +32,16 @@ void runScript(const QString& file, const QString& resource)
                 statement.clear();
             }
         }
-        commitTransaction(cn);
+    });
+}
+
+void runScript(const QString& file, const QString& resource)
+{
+    QFile(file).open(QIODevice::Append);  // the file must exist before the connection opens it
+    Connection cn(QStringLiteral("demo-schema"));
+    cn.open(Engine::Sqlite, QFileInfo(file).baseName(), file);
+    try {
+        runScriptOn(cn, resource);
     } catch (...) {
         cn.close();
         throw;

@@ -22,4 +22,6 @@ void insertRow(const Connection& cn, const QString& table, const QStringList& co
                const QVariantList& values);
 // Runs a script of statements separated by ";" at line ends.
 void runScript(const QString& file, const QString& resource);
+// The same on an open connection of any engine, in one transaction.
+void runScriptOn(const Connection& cn, const QString& resource);
 }

@@ -9,13 +9,20 @@ QString selectTop1(Engine e, const QString& columns, const QString& from, const 
                                          : QStringLiteral("SELECT %1 FROM %2").arg(columns, from);
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
     if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
-    if (e == Engine::Sqlite) sql += QStringLiteral(" LIMIT 1");
+    if (e != Engine::SqlServer) sql += QStringLiteral(" LIMIT 1");
     return sql;
 }
 
 QString serverClockExpression(Engine e)
 {
-    return e == Engine::SqlServer ? QStringLiteral("GETDATE()") : QStringLiteral("SERVER_CLOCK()");
+    switch (e) {
+    case Engine::SqlServer: return QStringLiteral("GETDATE()");
+    // A function of the schema scripts (the server's local time), so that a
+    // test database can pin it as the embedded one does.
+    case Engine::PostgreSql: return QStringLiteral("server_clock()");
+    case Engine::Sqlite: break;
+    }
+    return QStringLiteral("SERVER_CLOCK()");
 }
 
 QString serverClockSelect(Engine e)
@@ -27,13 +34,15 @@ QString firstCharIsDigit(Engine e, const QString& column, bool negate)
 {
     if (e == Engine::SqlServer)
         return QStringLiteral("%1 %2LIKE '[0123456789]%'").arg(column, negate ? QStringLiteral("NOT ") : QString());
+    if (e == Engine::PostgreSql)
+        return QStringLiteral("%1 %2~ '^[0-9]'").arg(column, negate ? QStringLiteral("!") : QString());
     return QStringLiteral("%1 %2GLOB '[0-9]*'").arg(column, negate ? QStringLiteral("NOT ") : QString());
 }
 
 QString left(Engine e, const QString& expression, int n)
 {
-    return e == Engine::SqlServer ? QStringLiteral("LEFT(%1, %2)").arg(expression).arg(n)
-                                  : QStringLiteral("substr(%1, 1, %2)").arg(expression).arg(n);
+    return e == Engine::Sqlite ? QStringLiteral("substr(%1, 1, %2)").arg(expression).arg(n)
+                               : QStringLiteral("LEFT(%1, %2)").arg(expression).arg(n);
 }
 
 QString likeBound(const QString& column)
@@ -80,6 +89,8 @@ QString hrTable(Engine e, const QString& linkedServer)
         const QString local = QStringLiteral("HRD.dbo.HR_KARYAWAN");
         return linkedServer.isEmpty() ? local : quoteName(e, linkedServer) + u'.' + local;
     }
+    // Embedded: the attached HRD file. PostgreSQL: the schema HRD into which
+    // the linked server's table is imported (db/postgresql/hrd-link.sql).
     return QStringLiteral("HRD.HR_KARYAWAN");
 }
 

@@ -3,10 +3,11 @@
 
 #include <QString>
 
-// The only place that writes SQL which differs between SQL Server and the
-// embedded database. Everything else writes portable SQL and asks here.
+// The only place that writes SQL which differs between SQL Server,
+// PostgreSQL and the embedded database. Everything else writes portable SQL
+// and asks here.
 namespace Dialect {
-// "SELECT TOP 1 ..." on SQL Server, "... LIMIT 1" on the embedded database.
+// "SELECT TOP 1 ..." on SQL Server, "... LIMIT 1" elsewhere.
 QString selectTop1(Engine e, const QString& columns, const QString& from,
                    const QString& where = {}, const QString& orderBy = {});
 // Reads the server clock into a column named TGLSERVER.
@@ -25,9 +26,10 @@ QString likePrefix(const QString& text);
 // Name of another branch's AR database.
 QString otherArDatabase(const QString& branchCode);
 // A table of another database on the same server, or attached to the
-// embedded connection under the database name.
+// embedded connection (PostgreSQL: imported as a schema) under the database name.
 QString crossDatabaseTable(Engine e, const QString& database, const QString& table);
-// The head-office HR table, through the linked server on SQL Server.
+// The head-office HR table, through the linked server on SQL Server; on
+// PostgreSQL a foreign table in the user database's schema HRD.
 QString hrTable(Engine e, const QString& linkedServer);
 // Quotes an identifier taken from the program's own constants.
 QString quoteName(Engine e, const QString& name);

@@ -10,6 +10,17 @@
 namespace {
 QMutex clockMutex;
 QDateTime pinned;
+std::function<void(const QDateTime&)> pinListener;
+
+void notify(const QDateTime& moment)
+{
+    std::function<void(const QDateTime&)> fn;
+    {
+        QMutexLocker lock(&clockMutex);
+        fn = pinListener;
+    }
+    if (fn) fn(moment);
+}
 
 void sqlServerClock(sqlite3_context* ctx, int, sqlite3_value**)
 {
@@ -21,13 +32,24 @@ void sqlServerClock(sqlite3_context* ctx, int, sqlite3_value**)
 namespace ServerClock {
 void pin(const QDateTime& moment)
 {
-    QMutexLocker lock(&clockMutex);
-    pinned = moment;
+    {
+        QMutexLocker lock(&clockMutex);
+        pinned = moment;
+    }
+    notify(moment);
 }
 void unpin()
 {
+    {
+        QMutexLocker lock(&clockMutex);
+        pinned = {};
+    }
+    notify({});
+}
+void setPinListener(std::function<void(const QDateTime&)> listener)
+{
     QMutexLocker lock(&clockMutex);
-    pinned = {};
+    pinListener = std::move(listener);
 }
 bool isPinned()
 {

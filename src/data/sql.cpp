@@ -11,6 +11,10 @@ std::atomic<qint64> statements{0};
 QString describe(const QSqlError& e, const QString& fallback)
 {
     QString text = e.databaseText().trimmed();
+    // psqlODBC adds its own step after the server's words ("...;\nError while
+    // executing the query"), which says nothing to the reader.
+    const qsizetype step = text.lastIndexOf(QStringLiteral(";\n"));
+    if (step > 0) text.truncate(step);
     if (text.isEmpty()) text = e.text().trimmed();
     return text.isEmpty() ? fallback : text;
 }
@@ -19,6 +23,11 @@ QString describe(const QSqlError& e, const QString& fallback)
 QSqlQuery runQuery(const Connection& cn, const QString& sql, const QVariantList& values)
 {
     if (!cn.isOpen()) throw AppError(QStringLiteral("Operation is not allowed when the object is closed."));
+    if (cn.engine() == Engine::PostgreSql)
+        for (const QVariant& v : values)
+            // The server's text cannot hold it and the driver would cut the text there.
+            if (v.metaType().id() == QMetaType::QString && v.toString().contains(QChar(u'\0')))
+                throw AppError(QStringLiteral("A text with a NUL character cannot be stored on this server."));
     QSqlQuery q(cn.db());
     q.setForwardOnly(true);
     ++statements;

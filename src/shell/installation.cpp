@@ -18,6 +18,7 @@ const QString defaultPassword = QStringLiteral("Secrets/DefaultPassword");
 const QString linkedServer = QStringLiteral("Secrets/LinkedServer");
 const QString odbcDriver = QStringLiteral("Database/OdbcDriver");
 const QString engine = QStringLiteral("Database/Engine");
+const QString port = QStringLiteral("Database/Port");
 const QString dataDir = QStringLiteral("Database/DataDir");
 const QString loginTimeout = QStringLiteral("Database/LoginTimeout");
 const QString connectionTimeout = QStringLiteral("Database/ConnectionTimeout");
@@ -49,8 +50,11 @@ Installation Installation::load(const QString& path)
     i.defaultServer = s.value(Key::defaultServer).toString();
     i.defaultPassword = s.value(Key::defaultPassword).toString();
     i.linkedServer = s.value(Key::linkedServer).toString();
-    i.odbcDriver = s.value(Key::odbcDriver, QStringLiteral("ODBC Driver 18 for SQL Server")).toString();
     i.engine = s.value(Key::engine, QStringLiteral("sqlserver")).toString().toLower();
+    i.odbcDriver = s.value(Key::odbcDriver, i.postgresql() ? QStringLiteral("PostgreSQL Unicode")
+                                                           : QStringLiteral("ODBC Driver 18 for SQL Server"))
+                       .toString();
+    i.port = qBound(0, s.value(Key::port, 0).toInt(), 65535);
     i.dataDir = folder(base, s.value(Key::dataDir).toString());
     i.loginTimeout = qBound(1, s.value(Key::loginTimeout, i.loginTimeout).toInt(), 600);
     i.connectionTimeout = qBound(1, s.value(Key::connectionTimeout, i.connectionTimeout).toInt(), 600);
@@ -61,7 +65,7 @@ Installation Installation::load(const QString& path)
     i.camera = s.value(Key::camera, QStringLiteral("testpattern")).toString().toLower();
     if (i.scrambleKey.isEmpty())
         throw AppError(QStringLiteral("Installation settings %1 give no scramble key.").arg(path));
-    if (i.engine != QStringLiteral("sqlite") && i.engine != QStringLiteral("sqlserver"))
+    if (!i.embedded() && !i.postgresql() && i.engine != QStringLiteral("sqlserver"))
         throw AppError(QStringLiteral("Unknown database engine \"%1\" in %2.").arg(i.engine, path));
     return i;
 }
@@ -77,6 +81,7 @@ void Installation::save(const QString& path) const
     s.setValue(Key::linkedServer, linkedServer);
     if (!odbcDriver.isEmpty()) s.setValue(Key::odbcDriver, odbcDriver);
     s.setValue(Key::engine, engine);
+    if (port > 0) s.setValue(Key::port, port);
     s.setValue(Key::dataDir, dataDir);
     s.setValue(Key::loginTimeout, loginTimeout);
     s.setValue(Key::connectionTimeout, connectionTimeout);

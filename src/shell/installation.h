@@ -13,7 +13,8 @@ struct Installation {
     QString defaultPassword;
     QString linkedServer;        // where the head-office HR table is reached
     QString odbcDriver;
-    QString engine;              // "sqlserver" or "sqlite"
+    QString engine;              // "sqlserver", "postgresql" or "sqlite"
+    int port = 0;                // server's TCP port; 0: the driver's default
     QString dataDir;             // embedded database files
     QString documentRoot;        // holds <branch>/ and PICT/
     QString paramFile;           // the branch parameter file
@@ -24,6 +25,7 @@ struct Installation {
     int connectionTimeout = 5;   // seconds to wait for a server to answer a request
 
     bool embedded() const { return engine == QStringLiteral("sqlite"); }
+    bool postgresql() const { return engine == QStringLiteral("postgresql"); }
 
     // Reads the file; relative folders are taken from the file's own folder.
     // Fails with a description when the file is missing or a secret is absent.

@@ -1,6 +1,7 @@
 #include "attendance/attendancerules.h"
 #include "data/apperror.h"
 #include "data/serverclock.h"
+#include "data/utility.h"
 #include "shell/globals.h"
 #include "support/testdb.h"
 
@@ -50,6 +51,12 @@ QStringList dayRow(const QString& nip, const QString& day)
     QStringList out;
     for (int i = 0; i < 7; ++i) out << q.value(i).toString();
     return out;
+}
+
+// A date-time column as its text form, whether the engine hands back text or a date-time.
+QString stamp(const QVariant& v)
+{
+    return toDateTimeValue(v).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 int rows(const Connection& cn, const QString& sql, const QVariantList& values = {})
@@ -209,15 +216,15 @@ void tst_attendancerules::financeKeysHereAndInSecondBranch()
     QVERIFY(QRegularExpression(QStringLiteral("^[a-z]{2}[0-9]{3}[A-Z]{5}$")).match(q.value(2).toString()).hasMatch());
     QCOMPARE(q.value(3).toString(), QStringLiteral("14-12-2026 07:58:31"));
     QCOMPARE(q.value(4).toString(), QStringLiteral("IN"));
-    QCOMPARE(q.value(5).toString(), QStringLiteral("2026-12-14 07:58:31"));
+    QCOMPARE(stamp(q.value(5)), QStringLiteral("2026-12-14 07:58:31"));
     QVERIFY(!q.next());
     q.finish();
     // The second user id's key lands in branch 102's database, which is closed again.
     QVERIFY(!cnOTHER.isOpen());
     Connection other(QStringLiteral("check-102"));
-    other.open(Engine::Sqlite, QStringLiteral("102_AR"), env.dataDir() + QStringLiteral("/102_AR.sqlite"));
-    QCOMPARE(TestEnv::scalar(other, QStringLiteral("SELECT group_concat(userid) FROM GENERATE")).toString(),
-             QStringLiteral("BUDI102"));
+    TestEnv::openDatabase(other, QStringLiteral("102_AR"));
+    QCOMPARE(rows(other, QStringLiteral("SELECT COUNT(*) FROM GENERATE")), 1);
+    QCOMPARE(TestEnv::scalar(other, QStringLiteral("SELECT userid FROM GENERATE")).toString(), QStringLiteral("BUDI102"));
     other.close();
 }
 
@@ -229,10 +236,10 @@ void tst_attendancerules::financeKeyAtAnotherBranch()
     e.cabang = QStringLiteral("102");
     e.karyawan2 = true;
     insDATA(e);
-    QCOMPARE(TestEnv::scalar(cnAR, QStringLiteral("SELECT group_concat(userid) FROM GENERATE")).toString(),
-             QStringLiteral("BUDI102"));
+    QCOMPARE(rows(cnAR, QStringLiteral("SELECT COUNT(*) FROM GENERATE")), 1);
+    QCOMPARE(TestEnv::scalar(cnAR, QStringLiteral("SELECT userid FROM GENERATE")).toString(), QStringLiteral("BUDI102"));
     Connection other(QStringLiteral("check-102"));
-    other.open(Engine::Sqlite, QStringLiteral("102_AR"), env.dataDir() + QStringLiteral("/102_AR.sqlite"));
+    TestEnv::openDatabase(other, QStringLiteral("102_AR"));
     QCOMPARE(rows(other, QStringLiteral("SELECT COUNT(*) FROM GENERATE")), 0);
     other.close();
 }
@@ -255,7 +262,7 @@ void tst_attendancerules::secondTouchRenewsKeyOnly()
     QVERIFY(q.value(0).toString() != firstKey);
     QCOMPARE(q.value(1).toString(), QStringLiteral("14-12-2026 17:05:00"));
     QCOMPARE(q.value(2).toString(), QStringLiteral("OUT"));
-    QCOMPARE(q.value(3).toString(), QStringLiteral("2026-12-14 07:50:00"));
+    QCOMPARE(stamp(q.value(3)), QStringLiteral("2026-12-14 07:50:00"));
     QVERIFY(q.value(4).toBool());
     QVERIFY(!q.next());
 }
@@ -293,7 +300,7 @@ void tst_attendancerules::collectorCodesRegisteredOnce()
     QSqlQuery q(cnAR.db());
     QVERIFY(q.exec(QStringLiteral("SELECT kodeao, keterangan, tgl_in FROM DAFTARAO ORDER BY kodeao")));
     QStringList got;
-    while (q.next()) got << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString();
+    while (q.next()) got << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + stamp(q.value(2));
     QCOMPARE(got, (QStringList{"K0001|AGUS PRATAMA|2026-12-14 08:00:00", "K0002|LAMA|2020-01-01 00:00:00"}));
 }
 

@@ -288,7 +288,7 @@ void tst_formabsen::registrationButton()
                       {levelHere.section(u'=', 1).toInt(), levelHere.section(u'=', 0, 0)});
     if (!levelThere.isEmpty()) {
         Connection other(QStringLiteral("set-102"));
-        other.open(Engine::Sqlite, QStringLiteral("102_AR"), s.env.dataDir() + QStringLiteral("/102_AR.sqlite"));
+        TestEnv::openDatabase(other, QStringLiteral("102_AR"));
         TestEnv::exec(other, QStringLiteral("UPDATE TBLUSER SET level = ? WHERE namauser = ?"),
                       {levelThere.section(u'=', 1).toInt(), levelThere.section(u'=', 0, 0)});
         other.close();
@@ -341,7 +341,7 @@ void tst_formabsen::databaseFailureKeepsStationRunning()
     TestEnv::exec(cnAR, QStringLiteral("DROP TABLE GENERATE"));
     QVERIFY(s.touch(QStringLiteral("1010001:1")));
     QVERIFY(s.text("Label3").startsWith(QStringLiteral("ERROR DATABASE: ")));
-    QVERIFY(s.text("Label3").contains(QStringLiteral("GENERATE")));
+    QVERIFY(s.text("Label3").contains(QStringLiteral("GENERATE"), Qt::CaseInsensitive));
     QVERIFY(MsgBox::takeShown().isEmpty());  // nothing waits for a click
     // The attendance row written before the failure stays.
     QCOMPARE(s.attendance(), QStringList{QStringLiteral("1010001|101|101|IN")});

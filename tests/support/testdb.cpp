@@ -12,6 +12,7 @@
 #include "shell/mdlmain.h"
 #include "shell/msgbox.h"
 #include "app/program.h"
+#include "support/testserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,11 @@ TestEnv::TestEnv(Rows rows, const QDateTime& clock)
     ServerClock::pin(clock);
     MsgBox::setScripted(true);
     writeDemoInstallation(installFile());
+    if (TestServer::active()) {
+        Installation i = Installation::load(installFile());
+        TestServer::configure(i);
+        i.save(installFile());
+    }
     applyInstallation(installFile());
     QFile param(Installation::current().paramFile);
     param.open(QIODevice::WriteOnly);
@@ -30,6 +36,7 @@ TestEnv::TestEnv(Rows rows, const QDateTime& clock)
     param.close();
     DemoDb::createSchema(dataDir());
     if (rows == Demo) DemoDb::fillDemo(dataDir(), Installation::current().scrambleKey);
+    if (TestServer::active()) m_server = std::make_unique<TestServer::Databases>(dataDir(), rows == Demo);
     QDir(documentRoot()).mkpath(QStringLiteral("PICT"));
 }
 
@@ -51,8 +58,24 @@ void TestEnv::openConnections()
     gSERVER = QStringLiteral("HO-SQLSRV-0001");
     gDBAR1 = DemoDb::kArDatabase;
     gUID = QStringLiteral("sa");
+    if (TestServer::active()) {
+        const TestServer::Login l = TestServer::login();
+        gSERVER = l.host;
+        gUID = l.user;
+        gPWD = l.password;
+    }
     openCONNECTION(cnAR, gUID, gPWD, gDBAR1, gSERVER);
     openCONNECTION(cnUSER, gUID, gPWD, kUserDatabase, gSERVER);
+}
+
+void TestEnv::openDatabase(Connection& cn, const QString& database)
+{
+    if (!TestServer::active()) {
+        openCONNECTION(cn, QStringLiteral("sa"), {}, database, QStringLiteral("HO-SQLSRV-0001"));
+        return;
+    }
+    const TestServer::Login l = TestServer::login();
+    openCONNECTION(cn, l.user, l.password, database, l.host);
 }
 
 void TestEnv::openBranch()
