@@ -1,5 +1,6 @@
 #include "attendance/attendancerules.h"
 
+#include "data/apperror.h"
 #include "data/dialect.h"
 #include "data/sql.h"
 #include "data/utility.h"
@@ -26,6 +27,22 @@ void appendRandom(QString& out, int count, char lowest, int range)
         out += QChar(lowest + int(QRandomGenerator::system()->bounded(range)));
 }
 
+// Inserts a row unless one matching the condition is there; false when it
+// is. Two stations can both find none and both insert: the table's key
+// turns the second away, which then finds the first one's row.
+bool insertUnlessPresent(const Connection& c, const QString& table, const QString& condition,
+                         const QVariantList& key, const QString& insert, const QVariantList& values)
+{
+    if (isEXIST(c, table, condition, key)) return false;
+    try {
+        execSQL(c, insert, values);
+        return true;
+    } catch (const AppError&) {
+        if (c.isOpen() && isEXIST(c, table, condition, key)) return false;
+        throw;
+    }
+}
+
 // Writes a new day key for user id u into GENERATE on c; a user id unknown
 // in c's TBLUSER gets none.
 void issueKEY(const Connection& c, const QString& u, const QDateTime& server, const QDateTime& local)
@@ -36,14 +53,14 @@ void issueKEY(const Connection& c, const QString& u, const QDateTime& server, co
     const QVariant pw = user.value(0);
     user.finish();
     const QString issued = server.toString(QStringLiteral("dd-MM-yyyy")) + u' ' + timeText(local);
-    if (isEXIST(c, QStringLiteral("GENERATE"), QStringLiteral("userid = ?"), {u}))
+    const bool inserted = insertUnlessPresent(
+        c, QStringLiteral("GENERATE"), QStringLiteral("userid = ?"), {u},
+        QStringLiteral("INSERT INTO GENERATE (userid, password, mykey, nmkomputer, status, tgl_in) "
+                       "VALUES (?, ?, ?, ?, ?, ?)"),
+        {u, pw, key, issued, kIn, clockText(server)});
+    if (!inserted)
         execSQL(c, QStringLiteral("UPDATE GENERATE SET password = ?, mykey = ?, nmkomputer = ? WHERE userid = ?"),
                 {pw, key, issued, u});
-    else
-        execSQL(c,
-                QStringLiteral("INSERT INTO GENERATE (userid, password, mykey, nmkomputer, status, tgl_in) "
-                               "VALUES (?, ?, ?, ?, ?, ?)"),
-                {u, pw, key, issued, kIn, clockText(server)});
 }
 
 void writeAttendance(const EmployeeRow& e, const QDateTime& server, const QDateTime& local)
@@ -51,26 +68,25 @@ void writeAttendance(const EmployeeRow& e, const QDateTime& server, const QDateT
     const QString direction = attendanceDirection(server);
     const QString day = dateText(server);
     const QString now = timeText(local);
-    if (isEXIST(cnUSER, QStringLiteral("ABSENKARYAWAN"), QStringLiteral("NIP = ? AND TANGGAL = ?"), {e.nip, day})) {
-        if (direction == kIn)
-            execSQL(cnUSER, QStringLiteral("UPDATE ABSENKARYAWAN SET JAM_IN = ?, KETERANGAN = ? "
-                                           "WHERE NIP = ? AND TANGGAL = ?"),
-                    {now, kIn, e.nip, day});
-        else
-            execSQL(cnUSER,
-                    QStringLiteral("UPDATE ABSENKARYAWAN SET JAM_OUT = ?, "
-                                   "KETERANGAN = CASE WHEN JAM = ? THEN ? ELSE ? END WHERE NIP = ? AND TANGGAL = ?"),
-                    {now, kNoClockIn, kOut, kInOut, e.nip, day});
-        return;
-    }
     const QString cabang = e.karyawan2 ? e.cabang : gKODECAB;
     // A row made by a clock-out leaves JAM to the column's default.
     const QString timeColumn = direction == kIn ? QStringLiteral("JAM") : QStringLiteral("JAM_OUT");
-    execSQL(cnUSER,
+    if (insertUnlessPresent(
+            cnUSER, QStringLiteral("ABSENKARYAWAN"), QStringLiteral("NIP = ? AND TANGGAL = ?"), {e.nip, day},
             QStringLiteral("INSERT INTO ABSENKARYAWAN (CABANG, NIP, NAMAKARYAWAN, TANGGAL, %1, KETERANGAN, TELAT, "
                            "ABSENDI) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
                 .arg(timeColumn),
-            {cabang, e.nip, e.nama, day, now, direction, latenessText(local.time()), gKODECAB});
+            {cabang, e.nip, e.nama, day, now, direction, latenessText(local.time()), gKODECAB}))
+        return;
+    if (direction == kIn)
+        execSQL(cnUSER, QStringLiteral("UPDATE ABSENKARYAWAN SET JAM_IN = ?, KETERANGAN = ? "
+                                       "WHERE NIP = ? AND TANGGAL = ?"),
+                {now, kIn, e.nip, day});
+    else
+        execSQL(cnUSER,
+                QStringLiteral("UPDATE ABSENKARYAWAN SET JAM_OUT = ?, "
+                               "KETERANGAN = CASE WHEN JAM = ? THEN ? ELSE ? END WHERE NIP = ? AND TANGGAL = ?"),
+                {now, kNoClockIn, kOut, kInOut, e.nip, day});
 }
 
 void issueKeys(const EmployeeRow& e, const QDateTime& server, const QDateTime& local)
@@ -91,9 +107,9 @@ void registerCollectors(const EmployeeRow& e, const QDateTime& server)
 {
     for (const QString& code : {e.aotagih1, e.aotagih2}) {
         if (code.trimmed().isEmpty()) continue;
-        if (isEXIST(cnAR, QStringLiteral("DAFTARAO"), QStringLiteral("kodeao = ?"), {code})) continue;
-        execSQL(cnAR, QStringLiteral("INSERT INTO DAFTARAO (kodeao, keterangan, tgl_in) VALUES (?, ?, ?)"),
-                {code, e.nama, clockText(server)});
+        insertUnlessPresent(cnAR, QStringLiteral("DAFTARAO"), QStringLiteral("kodeao = ?"), {code},
+                            QStringLiteral("INSERT INTO DAFTARAO (kodeao, keterangan, tgl_in) VALUES (?, ?, ?)"),
+                            {code, e.nama, clockText(server)});
     }
 }
 } // namespace

@@ -4,7 +4,14 @@
 #include "data/serverclock.h"
 
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+#include <sql.h>
+#include <sqlext.h>
 
 bool Connection::isOpen() const
 {
@@ -60,4 +67,33 @@ void Connection::close()
         d.close();
     }
     QSqlDatabase::removeDatabase(m_name);
+}
+
+bool Connection::dropIfLost() const
+{
+    if (m_engine == Engine::Sqlite || !isOpen()) return false;
+    QSqlDatabase d = db();
+    const QVariant handle = d.driver()->handle();
+    // The ODBC driver hands out its connection handle (as "SQLHANDLE" or "void*").
+    if (d.driverName() != QStringLiteral("QODBC") || !handle.isValid() ||
+        (qstrcmp(handle.typeName(), "SQLHANDLE") != 0 && qstrcmp(handle.typeName(), "void*") != 0))
+        return false;
+    SQLHANDLE hdbc = *static_cast<const SQLHANDLE*>(handle.data());
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (!hdbc || !SQL_SUCCEEDED(SQLGetConnectAttr(hdbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))) return false;
+    if (dead != SQL_CD_TRUE) return false;
+    d.close();
+    return true;
+}
+
+bool Connection::isDropped() const
+{
+    return !m_name.isEmpty() && QSqlDatabase::contains(m_name) && !db().isOpen();
+}
+
+void Connection::reconnect() const
+{
+    QSqlDatabase d = db();
+    if (!d.open())
+        throw AppError(QStringLiteral("The database server cannot be reached: %1").arg(d.lastError().text().trimmed()));
 }

@@ -27,6 +27,16 @@ public:
               const QString& password = {}, int loginSeconds = 0, int requestSeconds = 0);
     void close();
 
+    // After a failed statement: true, and the connection closed, when the
+    // server has dropped it (ODBC engines), so that the next statement
+    // connects again.
+    bool dropIfLost() const;
+    // True when the server dropped it and it has not connected since.
+    bool isDropped() const;
+    // Connects a dropped connection again with its first settings; fails
+    // saying that the server cannot be reached.
+    void reconnect() const;
+
 private:
     QString m_name;
     Engine m_engine = Engine::SqlServer;

@@ -18,11 +18,23 @@ QString describe(const QSqlError& e, const QString& fallback)
     if (text.isEmpty()) text = e.text().trimmed();
     return text.isEmpty() ? fallback : text;
 }
+[[noreturn]] void fail(const Connection& cn, const QSqlError& e, const QString& sql)
+{
+    // The driver's words for a dropped connection differ by driver and say
+    // nothing of what happens next.
+    if (cn.dropIfLost())
+        throw AppError(QStringLiteral("The connection to the database server was lost. The next operation "
+                                      "connects again."));
+    throw AppError(describe(e, sql));
+}
 } // namespace
 
 QSqlQuery runQuery(const Connection& cn, const QString& sql, const QVariantList& values)
 {
-    if (!cn.isOpen()) throw AppError(QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!cn.isOpen()) {
+        if (!cn.isDropped()) throw AppError(QStringLiteral("Operation is not allowed when the object is closed."));
+        cn.reconnect();  // once: a server still away fails this statement
+    }
     if (cn.engine() == Engine::PostgreSql)
         for (const QVariant& v : values)
             // The server's text cannot hold it and the driver would cut the text there.
@@ -31,9 +43,9 @@ QSqlQuery runQuery(const Connection& cn, const QString& sql, const QVariantList&
     QSqlQuery q(cn.db());
     q.setForwardOnly(true);
     ++statements;
-    if (!q.prepare(sql)) throw AppError(describe(q.lastError(), sql));
+    if (!q.prepare(sql)) fail(cn, q.lastError(), sql);
     for (const QVariant& v : values) q.addBindValue(v);
-    if (!q.exec()) throw AppError(describe(q.lastError(), sql));
+    if (!q.exec()) fail(cn, q.lastError(), sql);
     return q;
 }
 
