@@ -21,6 +21,7 @@ as_server() {
 }
 
 if [ "$cmd" = stop ]; then
+    cd /
     if [ -f "$dir/data/postmaster.pid" ]; then
         as_server "$pgbin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null || true
     fi
@@ -31,6 +32,7 @@ fi
 mkdir -p "$dir"
 [ "$(id -u)" -eq 0 ] && chown postgres: "$dir"
 chmod 700 "$dir"
+cd "$dir"  # the server's user may not enter the caller's folder
 
 # The first port from 55432 on that nobody listens on.
 port=55432

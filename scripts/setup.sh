@@ -6,17 +6,34 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-multimedia-dev libqt6sql6-sqlite
           libqt6sql6-odbc libsqlite3-dev libfprint-2-dev libglib2.0-dev unixodbc-dev
-          qt6-image-formats-plugins iputils-ping postgresql odbc-postgresql)
+          qt6-image-formats-plugins iputils-ping python3 clang-format odbcinst tdsodbc
+          postgresql odbc-postgresql)
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# FreeTDS registers itself as an ODBC driver on install; where the driver
+# list lacks it, register it by hand (the connection tests look for it).
+if ! odbcinst -q -d 2>/dev/null | grep -qx '\[FreeTDS\]'; then
+    lib="$(dpkg -L tdsodbc | grep '/libtdsodbc\.so$' | head -n 1)"
+    ini="$(mktemp)"
+    printf '[FreeTDS]\nDescription=FreeTDS ODBC driver\nDriver=%s\n' "$lib" >"$ini"
+    $sudo odbcinst -i -d -f "$ini"
+    rm -f "$ini"
+fi
+odbcinst -q -d | grep -qx '\[FreeTDS\]' || { echo "FreeTDS is not registered as an ODBC driver" >&2; exit 1; }
+
+# Warnings are errors in CI; a compiler cache speeds rebuilds where there is one.
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMVIRA_WERROR=$werror "${launcher[@]}" >/dev/null
 cmake --build build -j"$(nproc)"

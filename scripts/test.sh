@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test (offscreen): once on
 # the embedded database, then the database tests again on a PostgreSQL
-# server of their own, through the ODBC driver.
+# server of their own, through the ODBC driver. Arguments go to both ctest
+# runs (e.g. -R tst_formlogin).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -9,7 +10,7 @@ repo=$(pwd)
 export QT_QPA_PLATFORM=offscreen
 cd build
 status=0
-ctest --output-on-failure -j"$(nproc)" -LE server || status=1
+ctest --output-on-failure -j"$(nproc)" -LE server "$@" || status=1
 
 pgdir=$(mktemp -d /tmp/tamvira-pg.XXXXXX)
 trap '"$repo/scripts/pg-test-server.sh" stop "$pgdir"; rm -rf "$pgdir"' EXIT
@@ -18,5 +19,5 @@ set -a
 . "$pgdir/env"
 set +a
 # One at a time: every test makes the same databases afresh.
-TAMVIRA_TEST_ENGINE=postgresql ctest --output-on-failure -L 'database|server' || status=1
+TAMVIRA_TEST_ENGINE=postgresql ctest --output-on-failure -L 'database|server' "$@" || status=1
 exit $status

@@ -3,6 +3,7 @@
 #include "data/apperror.h"
 #include "data/demodb.h"
 #include "data/ping.h"
+#include "data/serverclock.h"
 #include "data/sql.h"
 #include "shell/globals.h"
 #include "shell/installation.h"
@@ -44,6 +45,14 @@ void writeDemoInstallation(const QString& file)
     i.reader = QStringLiteral("simulated");
     i.camera = QStringLiteral("testpattern");
     i.save(file);
+}
+
+void resetProgramState()
+{
+    resetGlobals();
+    ServerClock::unpin();
+    Ping::setOverride({});
+    MsgBox::setScripted(false);
 }
 
 void applyInstallation(const QString& installFile)
@@ -109,7 +118,10 @@ int runProgram(int argc, char** argv)
                                         QStringLiteral("Quit once the main window is shown; print the statements sent."));
     cli.addOption(installOpt);
     cli.addOption(demoOpt);
+    const QCommandLineOption setupOpt(QStringLiteral("setup"),
+                                      QStringLiteral("Open the setup window before connecting."));
     cli.addOption(measureOpt);
+    cli.addOption(setupOpt);
     cli.process(app);
 
     try {
@@ -127,7 +139,7 @@ int runProgram(int argc, char** argv)
     }
     wireDevices();
     registerWindows();
-    if (!Main()) return 0;
+    if (!Main(cli.isSet(setupOpt))) return 0;
     if (cli.isSet(measureOpt)) {
         QTimer::singleShot(0, &app, [] {
             std::printf("statements=%lld\n", statementCount());

@@ -15,5 +15,9 @@ void writeDemoInstallation(const QString& file);
 void applyInstallation(const QString& installFile);
 // Registers the windows the main menu opens.
 void registerWindows();
+// Puts every module-level value back as before the start-up: program-wide
+// values and connections, the pinned server clock, the ping override, the
+// message-box script. Tests start and end with it.
+void resetProgramState();
 // Gives the windows the installation's devices (the camera of every capture).
 void wireDevices();

@@ -15,6 +15,8 @@ void attachReaderPanel(formABSEN* station)
 {
     auto* sim = qobject_cast<SimulatedReader*>(station->reader());
     if (!sim) return;
+    // A finger stays on the glass a moment, so the station's lines are seen.
+    sim->setTouchTiming(300, 1200);
     auto* panel = new ReaderPanel(sim);
     station->addDevicePanel(panel);
     QObject::connect(station, &formABSEN::armed, panel,

@@ -16,31 +16,46 @@ const QString kOut = QStringLiteral("OUT");
 const QString kInOut = QStringLiteral("IN/OUT");
 const QString kNoClockIn = QStringLiteral("00:00:00");
 const QString kFinance = QStringLiteral("FIN");
+std::function<void(const QString&)> beforeInsert;
 
-QString timeText(const QDateTime& t) { return t.toString(QStringLiteral("HH:mm:ss")); }
-QString dateText(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd")); }
-QString clockText(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString timeText(const QDateTime& t)
+{
+    return t.toString(QStringLiteral("HH:mm:ss"));
+}
+QString dateText(const QDateTime& t)
+{
+    return t.toString(QStringLiteral("yyyy-MM-dd"));
+}
+QString clockText(const QDateTime& t)
+{
+    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// Inserts the row of a key, or updates it when the key has one. Another
+// station can insert the same key between the check and the insert: the
+// unique key then refuses ours, and this touch becomes the update.
+void insertOrUpdate(const Connection& c, const QString& table, const QString& key, const QVariantList& keyValues,
+                    const std::function<void()>& insert, const std::function<void()>& update)
+{
+    if (!isEXIST(c, table, key, keyValues)) {
+        if (beforeInsert)
+            beforeInsert(table);
+        try {
+            insert();
+            return;
+        } catch (const AppError&) {
+            // A connection the server dropped is not asked again here: its loss is the failure to show.
+            if (!c.isOpen() || !isEXIST(c, table, key, keyValues))
+                throw;
+        }
+    }
+    update();
+}
 
 void appendRandom(QString& out, int count, char lowest, int range)
 {
     for (int i = 0; i < count; ++i)
         out += QChar(lowest + int(QRandomGenerator::system()->bounded(range)));
-}
-
-// Inserts a row unless one matching the condition is there; false when it
-// is. Two stations can both find none and both insert: the table's key
-// turns the second away, which then finds the first one's row.
-bool insertUnlessPresent(const Connection& c, const QString& table, const QString& condition,
-                         const QVariantList& key, const QString& insert, const QVariantList& values)
-{
-    if (isEXIST(c, table, condition, key)) return false;
-    try {
-        execSQL(c, insert, values);
-        return true;
-    } catch (const AppError&) {
-        if (c.isOpen() && isEXIST(c, table, condition, key)) return false;
-        throw;
-    }
 }
 
 // Writes a new day key for user id u into GENERATE on c; a user id unknown
@@ -49,18 +64,23 @@ void issueKEY(const Connection& c, const QString& u, const QDateTime& server, co
 {
     const QString key = generateKEY();
     QSqlQuery user = runQuery(c, QStringLiteral("SELECT password FROM TBLUSER WHERE namauser = ?"), {u});
-    if (!user.next()) return;
+    if (!user.next())
+        return;
     const QVariant pw = user.value(0);
     user.finish();
     const QString issued = server.toString(QStringLiteral("dd-MM-yyyy")) + u' ' + timeText(local);
-    const bool inserted = insertUnlessPresent(
+    insertOrUpdate(
         c, QStringLiteral("GENERATE"), QStringLiteral("userid = ?"), {u},
-        QStringLiteral("INSERT INTO GENERATE (userid, password, mykey, nmkomputer, status, tgl_in) "
-                       "VALUES (?, ?, ?, ?, ?, ?)"),
-        {u, pw, key, issued, kIn, clockText(server)});
-    if (!inserted)
-        execSQL(c, QStringLiteral("UPDATE GENERATE SET password = ?, mykey = ?, nmkomputer = ? WHERE userid = ?"),
-                {pw, key, issued, u});
+        [&] {
+            execSQL(c,
+                    QStringLiteral("INSERT INTO GENERATE (userid, password, mykey, nmkomputer, status, tgl_in) "
+                                   "VALUES (?, ?, ?, ?, ?, ?)"),
+                    {u, pw, key, issued, kIn, clockText(server)});
+        },
+        [&] {
+            execSQL(c, QStringLiteral("UPDATE GENERATE SET password = ?, mykey = ?, nmkomputer = ? WHERE userid = ?"),
+                    {pw, key, issued, u});
+        });
 }
 
 void writeAttendance(const EmployeeRow& e, const QDateTime& server, const QDateTime& local)
@@ -71,29 +91,35 @@ void writeAttendance(const EmployeeRow& e, const QDateTime& server, const QDateT
     const QString cabang = e.karyawan2 ? e.cabang : gKODECAB;
     // A row made by a clock-out leaves JAM to the column's default.
     const QString timeColumn = direction == kIn ? QStringLiteral("JAM") : QStringLiteral("JAM_OUT");
-    if (insertUnlessPresent(
-            cnUSER, QStringLiteral("ABSENKARYAWAN"), QStringLiteral("NIP = ? AND TANGGAL = ?"), {e.nip, day},
-            QStringLiteral("INSERT INTO ABSENKARYAWAN (CABANG, NIP, NAMAKARYAWAN, TANGGAL, %1, KETERANGAN, TELAT, "
-                           "ABSENDI) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-                .arg(timeColumn),
-            {cabang, e.nip, e.nama, day, now, direction, latenessText(local.time()), gKODECAB}))
-        return;
-    if (direction == kIn)
-        execSQL(cnUSER, QStringLiteral("UPDATE ABSENKARYAWAN SET JAM_IN = ?, KETERANGAN = ? "
+    insertOrUpdate(
+        cnUSER, QStringLiteral("ABSENKARYAWAN"), QStringLiteral("NIP = ? AND TANGGAL = ?"), {e.nip, day},
+        [&] {
+            execSQL(cnUSER,
+                    QStringLiteral("INSERT INTO ABSENKARYAWAN (CABANG, NIP, NAMAKARYAWAN, TANGGAL, %1, KETERANGAN, "
+                                   "TELAT, ABSENDI) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                        .arg(timeColumn),
+                    {cabang, e.nip, e.nama, day, now, direction, latenessText(local.time()), gKODECAB});
+        },
+        [&] {
+            if (direction == kIn)
+                execSQL(cnUSER,
+                        QStringLiteral("UPDATE ABSENKARYAWAN SET JAM_IN = ?, KETERANGAN = ? "
                                        "WHERE NIP = ? AND TANGGAL = ?"),
-                {now, kIn, e.nip, day});
-    else
-        execSQL(cnUSER,
-                QStringLiteral("UPDATE ABSENKARYAWAN SET JAM_OUT = ?, "
-                               "KETERANGAN = CASE WHEN JAM = ? THEN ? ELSE ? END WHERE NIP = ? AND TANGGAL = ?"),
-                {now, kNoClockIn, kOut, kInOut, e.nip, day});
+                        {now, kIn, e.nip, day});
+            else
+                execSQL(cnUSER,
+                        QStringLiteral("UPDATE ABSENKARYAWAN SET JAM_OUT = ?, KETERANGAN = CASE WHEN JAM = ? "
+                                       "THEN ? ELSE ? END WHERE NIP = ? AND TANGGAL = ?"),
+                        {now, kNoClockIn, kOut, kInOut, e.nip, day});
+        });
 }
 
 void issueKeys(const EmployeeRow& e, const QDateTime& server, const QDateTime& local)
 {
     const bool hasSecond = !e.userid2.trimmed().isEmpty();
     if (e.cabang != gKODECAB) {
-        if (hasSecond) issueKEY(cnAR, e.userid2, server, local);
+        if (hasSecond)
+            issueKEY(cnAR, e.userid2, server, local);
         return;
     }
     issueKEY(cnAR, e.userid, server, local);
@@ -106,10 +132,16 @@ void issueKeys(const EmployeeRow& e, const QDateTime& server, const QDateTime& l
 void registerCollectors(const EmployeeRow& e, const QDateTime& server)
 {
     for (const QString& code : {e.aotagih1, e.aotagih2}) {
-        if (code.trimmed().isEmpty()) continue;
-        insertUnlessPresent(cnAR, QStringLiteral("DAFTARAO"), QStringLiteral("kodeao = ?"), {code},
-                            QStringLiteral("INSERT INTO DAFTARAO (kodeao, keterangan, tgl_in) VALUES (?, ?, ?)"),
-                            {code, e.nama, clockText(server)});
+        if (code.trimmed().isEmpty())
+            continue;
+        // A code already registered, even a moment ago by another station, stays as it is.
+        insertOrUpdate(
+            cnAR, QStringLiteral("DAFTARAO"), QStringLiteral("kodeao = ?"), {code},
+            [&] {
+                execSQL(cnAR, QStringLiteral("INSERT INTO DAFTARAO (kodeao, keterangan, tgl_in) VALUES (?, ?, ?)"),
+                        {code, e.nama, clockText(server)});
+            },
+            [] {});
     }
 }
 } // namespace
@@ -140,7 +172,9 @@ QString attendanceDirection(const QDateTime& server)
 QString latenessText(const QTime& local)
 {
     const QString hm = local.toString(QStringLiteral("HH:mm"));
-    if (hm <= QStringLiteral("08:01")) return {};
+    // The empty text, not a null one: a null would be stored as NULL.
+    if (hm <= QStringLiteral("08:01"))
+        return QStringLiteral("");
     const int minutes = QTime(8, 0).secsTo(QTime(local.hour(), local.minute())) / 60;
     return QTime(minutes / 60, minutes % 60).toString(QStringLiteral("HH:mm"));
 }
@@ -150,7 +184,8 @@ void insDATA(const EmployeeRow& e, const QDateTime& server)
     const QDateTime local = localTime(server);
     writeAttendance(e, server, local);
     if (e.dept == kFinance) {
-        if (!e.userid.trimmed().isEmpty()) issueKeys(e, server, local);
+        if (!e.userid.trimmed().isEmpty())
+            issueKeys(e, server, local);
         return;
     }
     registerCollectors(e, server);
@@ -159,6 +194,11 @@ void insDATA(const EmployeeRow& e, const QDateTime& server)
 void insDATA(const EmployeeRow& e)
 {
     insDATA(e, getSERVERDATE());
+}
+
+void setBeforeInsert(std::function<void(const QString&)> hook)
+{
+    beforeInsert = std::move(hook);
 }
 
 void openDBL(const QString& branchCode)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 // The identified employee, as read from DATAKARYAWAN or DATAKARYAWAN2.
 struct EmployeeRow {
@@ -13,7 +14,7 @@ struct EmployeeRow {
     QString aotagih2;
     QString aotagih3;
     QString cabang;
-    bool karyawan2 = false;  // came from the cross-branch list DATAKARYAWAN2
+    bool karyawan2 = false; // came from the cross-branch list DATAKARYAWAN2
 };
 
 // A day key: 2 lower-case letters, 3 digits, 5 upper-case letters, drawn
@@ -32,7 +33,7 @@ QString latenessText(const QTime& local);
 // key of finance staff or the collector codes of the others. A failing
 // statement throws; the ones before it stay done.
 void insDATA(const EmployeeRow& e, const QDateTime& server);
-void insDATA(const EmployeeRow& e);  // at the server clock of the moment
+void insDATA(const EmployeeRow& e); // at the server clock of the moment
 
 // Opens cnOTHER on the AR database of branchCode. Close it right after use,
 // e.g. with OtherBranch below.
@@ -46,3 +47,7 @@ public:
     OtherBranch(const OtherBranch&) = delete;
     OtherBranch& operator=(const OtherBranch&) = delete;
 };
+
+// Test seam: runs between the check for a row of `table` and its insert,
+// where another station's insert of the same key can land. Empty: nothing.
+void setBeforeInsert(std::function<void(const QString& table)> hook);

@@ -3,8 +3,6 @@
 #include "data/apperror.h"
 #include "data/utility.h"
 #include "devices/imagefiles.h"
-#include "app/readerpanel.h"
-#include "devices/simulatedreader.h"
 #include "shell/globals.h"
 #include "shell/installation.h"
 #include "shell/mdiutama.h"
@@ -17,6 +15,7 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -27,6 +26,38 @@ const QString kPlaceFinger = QStringLiteral("Letakan Jari Anda pada FingerPrint"
 const QString kProcessing = QStringLiteral("Sidik Jari di-Process");
 const QString kFingerFailed = QStringLiteral("FINGER GAGAL.. !!!");
 const QString kReaderHot = QStringLiteral("FingerPrint Terlalu Panas, Tunggu Sebentar ...");
+
+// The greeting on at most two lines; a line too long for one breaks before
+// "(ID : ...)", never inside it. Its text stays exactly the greeting.
+class GreetingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        const QString t = text();
+        const QRect r = contentsRect();
+        QStringList lines{t};
+        const qsizetype id = t.lastIndexOf(QStringLiteral(" (ID : "));
+        if (QFontMetrics(font()).horizontalAdvance(t) > r.width() && id > 0) lines = {t.left(id), t.mid(id + 1)};
+        // A long name gets a smaller letter before it gets cut.
+        QFont f = font();
+        while (f.pointSize() > 9 && QFontMetrics(f).horizontalAdvance(lines.first()) > r.width())
+            f.setPointSize(f.pointSize() - 1);
+        p.setFont(f);
+        const QFontMetrics fm(f);
+        const int lineHeight = fm.lineSpacing();
+        int y = r.top() + (r.height() - lineHeight * int(lines.size())) / 2;
+        for (const QString& line : std::as_const(lines)) {
+            p.drawText(QRect(r.left(), y, r.width(), lineHeight), Qt::AlignCenter,
+                       fm.elidedText(line, Qt::ElideRight, r.width()));
+            y += lineHeight;
+        }
+    }
+};
 
 void setColour(QLabel* l, const QColor& c)
 {
@@ -92,7 +123,8 @@ void formABSEN::buildControls()
     lblJAM = label("lblJAM", QStringLiteral("Label4"));
     Picture1 = label("Picture1");
     Image1 = label("Image1");
-    lblUSER = label("lblUSER");
+    lblUSER = new GreetingLabel(this);
+    lblUSER->setObjectName(QStringLiteral("lblUSER"));
     Label1 = label("Label1");
     Label2 = label("Label2");
     Label3 = label("Label3", QStringLiteral("Event"));
@@ -106,22 +138,34 @@ void formABSEN::buildControls()
     QFont head = lblCABANG->font();
     head.setPointSize(14);
     head.setBold(true);
-    lblCABANG->setFont(head);
-    lblUSER->setFont(head);
-    lblUSER->setWordWrap(true);
-    // Room for a long name on two lines, so the window need not grow under a touch.
-    lblUSER->setMinimumHeight(2 * QFontMetrics(head).lineSpacing() + 4);
-    Label1->setFont(head);
-    Label3->setFont(head);
+    for (QLabel* l : {lblCABANG, lblUSER, Label1, Label3}) l->setFont(head);
     Picture1->setFixedSize(160, 200);
     Image1->setFixedSize(160, 200);
     for (QLabel* box : {Picture1, Image1}) box->setFrameShape(QFrame::Box);
 
+    // Every row keeps its height whatever it shows, and text never widens
+    // the window: a touch changes what is written, not where.
+    auto fixRow = [](QWidget* w, int lines) {
+        QSizePolicy p(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+        w->setFixedHeight(lines * w->fontMetrics().lineSpacing() + 6);
+    };
+    for (QLabel* l : {lblCABANG, lblJAM, Label1, Label2, Label3}) fixRow(l, 1);
+    fixRow(lblUSER, 2);
+    QSizePolicy keep = cmdDAFTAR->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    cmdDAFTAR->setSizePolicy(keep);
+    setMinimumWidth(480);
+
     auto* grid = new QGridLayout(this);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+    grid->setColumnMinimumWidth(0, 230);
+    grid->setColumnMinimumWidth(1, 230);
     grid->addWidget(lblCABANG, 0, 0, 1, 2);
     grid->addWidget(lblJAM, 1, 0, 1, 2);
-    grid->addWidget(Picture1, 2, 0);
-    grid->addWidget(Image1, 2, 1);
+    grid->addWidget(Picture1, 2, 0, Qt::AlignCenter);
+    grid->addWidget(Image1, 2, 1, Qt::AlignCenter);
     grid->addWidget(lblUSER, 3, 0, 1, 2);
     grid->addWidget(Label1, 4, 0, 1, 2);
     grid->addWidget(Label3, 5, 0, 1, 2);
@@ -315,7 +359,11 @@ void formABSEN::cmdDAFTAR_Click()
 {
     mdiUTAMA* main = mdiUTAMA::instance();
     QWidget* w = main ? main->window(QStringLiteral("formKARYAWAN")) : nullptr;
-    if (!w) return;
+    if (!w) {
+        MsgBox::show(this, QStringLiteral("Modul DATA KARYAWAN belum tersedia pada program ini."),
+                     QStringLiteral("Informasi"), MsgBox::Information);
+        return;
+    }
     setEnabled(false);
     connect(w, &QObject::destroyed, this, [this] { setEnabled(true); });
     w->setWindowModality(Qt::ApplicationModal);

@@ -10,9 +10,7 @@ namespace DemoDb {
 // Branches, poskos, pos sales, collectors, surveyors and AOs of the AR database.
 void fillDemoCodes(const QString& dir)
 {
-    Connection cn(QStringLiteral("demo-codes"));
-    cn.open(Engine::Sqlite, kArDatabase, QDir(dir).filePath(kArDatabase + QStringLiteral(".sqlite")));
-    beginTransaction(cn);
+    writeDatabase(dir, kArDatabase, [](const Connection& cn) {
     auto put = [&](const QString& table, const QStringList& cols, const QVariantList& vals) {
         insertRow(cn, table, cols, vals);
     };
@@ -43,8 +41,7 @@ void fillDemoCodes(const QString& dir)
     for (int i = 1; i <= 4; ++i)
         put(QStringLiteral("TBLAO"), {"kdao", "keterangan"},
             {QStringLiteral("S%1").arg(i, 4, 10, QChar(u'0')), QStringLiteral("AO %1").arg(i)});
-    commitTransaction(cn);
-    cn.close();
+    });
 }
 
 } // namespace DemoDb

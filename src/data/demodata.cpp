@@ -13,24 +13,6 @@
 
 namespace {
 
-struct Db {
-    Connection cn;
-    Db(const QString& dir, const QString& database) : cn(QStringLiteral("demo-") + database)
-    {
-        cn.open(Engine::Sqlite, database, QDir(dir).filePath(database + QStringLiteral(".sqlite")));
-        beginTransaction(cn);  // one write to disk for the whole set, not one a row
-    }
-    ~Db()
-    {
-        commitTransaction(cn);
-        cn.close();
-    }
-    void insert(const QString& table, const QStringList& columns, const QVariantList& values)
-    {
-        DemoDb::insertRow(cn, table, columns, values);
-    }
-};
-
 // The simulated reader's template of one finger: bytes that name it.
 QString fingerTemplate(const QString& nip, int finger)
 {
@@ -60,21 +42,21 @@ QByteArray picture(const QString& caption, const QColor& background)
 
 void fillUser(const QString& dir, const QString& key)
 {
-    Db db(dir, QStringLiteral("VEDAVOZAVAR"));
+    DemoDb::writeDatabase(dir, QStringLiteral("VEDAVOZAVAR"), [&](const Connection& cn) {
     const QDate today = ServerClock::now().date();
     const QString now = ServerClock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     for (const auto& [code, name, interval] : std::initializer_list<std::tuple<QString, QString, int>>{
              {QStringLiteral("101"), QStringLiteral("CABANG JAKARTA TIMUR"), 0},
              {QStringLiteral("102"), QStringLiteral("CABANG BEKASI"), 0},
              {QStringLiteral("201"), QStringLiteral("CABANG MAKASSAR"), 1}})
-        db.insert(QStringLiteral("TBLCABANG"), {QStringLiteral("kodecab"), QStringLiteral("keterangan"), QStringLiteral("interval")},
+        DemoDb::insertRow(cn, QStringLiteral("TBLCABANG"), {QStringLiteral("kodecab"), QStringLiteral("keterangan"), QStringLiteral("interval")},
                   {code, name, interval});
-    db.insert(QStringLiteral("TBLVERSIABSEN"), {QStringLiteral("versi"), QStringLiteral("tanggal")},
+    DemoDb::insertRow(cn, QStringLiteral("TBLVERSIABSEN"), {QStringLiteral("versi"), QStringLiteral("tanggal")},
               {QStringLiteral("003"), QStringLiteral("2099-12-31")});
-    db.insert(QStringLiteral("TBLVERSIABSEN"), {QStringLiteral("versi"), QStringLiteral("tanggal")},
+    DemoDb::insertRow(cn, QStringLiteral("TBLVERSIABSEN"), {QStringLiteral("versi"), QStringLiteral("tanggal")},
               {QStringLiteral("002"), QStringLiteral("2020-06-30")});
-    execSQL(db.cn, QStringLiteral("DELETE FROM TBLVERSI"));
-    db.insert(QStringLiteral("TBLVERSI"), {QStringLiteral("versiabsen")}, {QStringLiteral("003")});
+    execSQL(cn, QStringLiteral("DELETE FROM TBLVERSI"));
+    DemoDb::insertRow(cn, QStringLiteral("TBLVERSI"), {QStringLiteral("versiabsen")}, {QStringLiteral("003")});
 
     const QStringList cols = {"cabang", "nip", "namakaryawan", "userid", "userid2", "dept", "status", "posko",
                               "possales", "aokode", "aotagih1", "aotagih2", "aotagih3", "aktif", "tanggal",
@@ -93,46 +75,47 @@ void fillUser(const QString& dir, const QString& key)
         {"102", "1020001", "YANTI SUSANTI", "YANTI", "", "FIN", "0", "", "", "", "", "", "", "0", true},
     };
     for (const Emp& e : emps)
-        db.insert(QStringLiteral("DATAKARYAWAN"), cols,
+        DemoDb::insertRow(cn, QStringLiteral("DATAKARYAWAN"), cols,
                   {e.cabang, e.nip, e.name, e.userid, e.userid2, e.dept, e.status, e.posko, e.possales, e.aokode,
                    e.t1, e.t2, e.t3, e.aktif, now, QStringLiteral("ADMIN"),
                    e.enrolled ? QVariant(fingerTemplate(e.nip, 1)) : QVariant(),
                    e.enrolled ? QVariant(fingerTemplate(e.nip, 2)) : QVariant()});
-    db.insert(QStringLiteral("TBLKARYAWAN_NONIK"), {"CABANG", "NIPS", "NAMAKARYAWAN", "TANGGAL", "tglexp"},
+    DemoDb::insertRow(cn, QStringLiteral("TBLKARYAWAN_NONIK"), {"CABANG", "NIPS", "NAMAKARYAWAN", "TANGGAL", "tglexp"},
               {"101", "101000001", "ANDI SAPUTRA", today.addDays(-5).toString(Qt::ISODate),
                today.addDays(-5).addMonths(1).toString(Qt::ISODate)});
-    db.insert(QStringLiteral("TBLKARYAWAN_NONIK"), {"CABANG", "NIPS", "NAMAKARYAWAN", "TANGGAL", "tglexp"},
+    DemoDb::insertRow(cn, QStringLiteral("TBLKARYAWAN_NONIK"), {"CABANG", "NIPS", "NAMAKARYAWAN", "TANGGAL", "tglexp"},
               {"101", "101000002", "RINA MARLINA", today.addMonths(-2).toString(Qt::ISODate),
                today.addMonths(-1).toString(Qt::ISODate)});
     const QStringList cols2 = {"NIP", "NAMAKARYAWAN", "USERID", "USERID2", "DEPT", "FINGER1", "FINGER2",
                                "AOTAGIH1", "AOTAGIH2", "AOTAGIH3", "CABANG", "aktif"};
-    db.insert(QStringLiteral("DATAKARYAWAN2"), cols2,
+    DemoDb::insertRow(cn, QStringLiteral("DATAKARYAWAN2"), cols2,
               {"9000001", "BAMBANG WIJAYA", "BAMBANG", "", "FIN", fingerTemplate("9000001", 1),
                fingerTemplate("9000001", 2), "", "", "", "102", "0"});
-    db.insert(QStringLiteral("DATAKARYAWAN2"), cols2,
+    DemoDb::insertRow(cn, QStringLiteral("DATAKARYAWAN2"), cols2,
               {"9000002", "LINA AGUSTINA", "", "", "MKT", fingerTemplate("9000002", 1), fingerTemplate("9000002", 2),
                "K0005", "", "", "201", "0"});
     const QList<std::pair<QString, QColor>> faces = {{"1010001", QColor(40, 90, 160)}, {"1010002", QColor(150, 60, 90)},
                                                      {"1010003", QColor(60, 130, 70)}, {"9000001", QColor(120, 100, 40)}};
     for (const auto& [nip, colour] : faces)
-        db.insert(QStringLiteral("DATAIMGKARYAWAN"), {"nip", "wajah"}, {nip, picture(nip, colour)});
-    db.insert(QStringLiteral("TBLUSER2"), {"userid", "password", "ilevel"},
+        DemoDb::insertRow(cn, QStringLiteral("DATAIMGKARYAWAN"), {"nip", "wajah"}, {nip, picture(nip, colour)});
+    DemoDb::insertRow(cn, QStringLiteral("TBLUSER2"), {"userid", "password", "ilevel"},
               {"PUSAT1", scrambleTEXT(QStringLiteral("pusat1"), key), 3});
-    db.insert(QStringLiteral("TBLUSER2"), {"userid", "password", "ilevel"},
+    DemoDb::insertRow(cn, QStringLiteral("TBLUSER2"), {"userid", "password", "ilevel"},
               {"AUDIT", scrambleTEXT(QStringLiteral("audit"), key), 1});
+    });
 }
 
 void fillAr(const QString& dir, const QString& database, const QString& branch, const QString& number,
             const QString& key)
 {
-    Db db(dir, database);
+    DemoDb::writeDatabase(dir, database, [&](const Connection& cn) {
     const QDate today = ServerClock::now().date();
     const QString month = QDate(today.year(), today.month(), 1).toString(Qt::ISODate);
     for (const auto& [name, t1, t3] : std::initializer_list<std::tuple<QString, QString, QVariant>>{
              {QStringLiteral("X_KODE"), branch, QVariant()},
              {QStringLiteral("X_NOCABANG"), number, QVariant()},
              {QStringLiteral("X_CURRENT"), QString(), month}})
-        db.insert(QStringLiteral("TBLPARAMETER"), {"keterangan", "type1", "type3"}, {name, t1, t3});
+        DemoDb::insertRow(cn, QStringLiteral("TBLPARAMETER"), {"keterangan", "type1", "type3"}, {name, t1, t3});
     struct User { QString name, password; int level; bool cs, bpkb; };
     const QList<User> users = {
         {"ADMIN", "admin", 0, true, true},     {"REGIONAL", "regional", 1, false, false},
@@ -142,7 +125,7 @@ void fillAr(const QString& dir, const QString& database, const QString& branch, 
         {"BAMBANG", "bambang", 3, true, true},  {"BUDI102", "budi", 3, true, true},
     };
     for (const User& u : users)
-        db.insert(QStringLiteral("TBLUSER"), {"namauser", "password", "level", "accAPPLCS", "accBPKB"},
+        DemoDb::insertRow(cn, QStringLiteral("TBLUSER"), {"namauser", "password", "level", "accAPPLCS", "accBPKB"},
                   {u.name, scrambleTEXT(u.password, key), u.level, int(u.cs), int(u.bpkb)});
     // Contracts: paid off, partly paid, paid but blocked by a remark.
     const QString p = number;
@@ -151,22 +134,23 @@ void fillAr(const QString& dir, const QString& database, const QString& branch, 
         {p + "0000003", "TONO SUGIARTO", "TARIK", 12, 12}, {p + "0000004", "NURUL HIDAYAH", "", 18, 18},
         {p + "0000005", "EKO PRASETYO", "", 36, 0}};
     for (const auto& [nopk, nama, ket, n, paid] : contracts) {
-        db.insert(QStringLiteral("KONTRAK"), {"nopk", "NAMA", "KET"}, {nopk, nama, ket.isEmpty() ? QVariant() : ket});
+        DemoDb::insertRow(cn, QStringLiteral("KONTRAK"), {"nopk", "NAMA", "KET"}, {nopk, nama, ket.isEmpty() ? QVariant() : ket});
         for (int ke = 1; ke <= n; ++ke) {
             const bool isPaid = ke <= paid;
-            db.insert(QStringLiteral("JADWAL"), {"NOPK", "KE", "TGLBY", "BYRRP"},
+            DemoDb::insertRow(cn, QStringLiteral("JADWAL"), {"NOPK", "KE", "TGLBY", "BYRRP"},
                       {nopk, ke, isPaid ? QVariant(today.addMonths(ke - n - 1).toString(Qt::ISODate)) : QVariant(),
                        isPaid ? 1250000.0 : 0.0});
         }
-        db.insert(QStringLiteral("DATACS"), {"NOPK", "PENERIMA", "NOPOLISI", "NOBPKB"},
+        DemoDb::insertRow(cn, QStringLiteral("DATACS"), {"NOPK", "PENERIMA", "NOPOLISI", "NOBPKB"},
                   {nopk, nama, QStringLiteral("B %1 KX").arg(1000 + n), QStringLiteral("K-%1").arg(nopk)});
     }
-    execSQL(db.cn, QStringLiteral("UPDATE DATACS SET WAJAH = ? WHERE NOPK = ?"),
+    execSQL(cn, QStringLiteral("UPDATE DATACS SET WAJAH = ? WHERE NOPK = ?"),
             {picture(QStringLiteral("HARYANTO"), QColor(90, 90, 150)), p + "0000001"});
-    db.insert(QStringLiteral("DOKUMEN_KONS"), {"NOPK", "picture3"},
+    DemoDb::insertRow(cn, QStringLiteral("DOKUMEN_KONS"), {"NOPK", "picture3"},
               {p + "0000001", picture(QStringLiteral("DOKUMEN"), QColor(110, 110, 110))});
-    db.insert(QStringLiteral("BPKBKELUAR"), {"NOPK", "otorisasi"}, {p + "0000001", 1});
-    db.insert(QStringLiteral("BPKBKELUAR"), {"NOPK", "otorisasi"}, {p + "0000004", 0});
+    DemoDb::insertRow(cn, QStringLiteral("BPKBKELUAR"), {"NOPK", "otorisasi"}, {p + "0000001", 1});
+    DemoDb::insertRow(cn, QStringLiteral("BPKBKELUAR"), {"NOPK", "otorisasi"}, {p + "0000004", 0});
+    });
 }
 
 } // namespace
@@ -181,13 +165,14 @@ void fillDemo(const QString& dir, const QString& scrambleKey)
     fillAr(dir, kArDatabase, kBranch, QStringLiteral("01"), scrambleKey);
     fillAr(dir, kOtherBranch + QStringLiteral("_AR"), kOtherBranch, QStringLiteral("02"), scrambleKey);
     fillDemoCodes(dir);
-    Db hr(dir, QStringLiteral("HRD"));
-    for (const auto& [nip, name, dept] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
-             {"1010001", "BUDI SANTOSO", "FIN"}, {"1010002", "SITI RAHAYU", "FIN"}, {"1010003", "AGUS PRATAMA", "MKT"},
-             {"1010004", "DEWI LESTARI", "MKT"}, {"1010005", "RUDI HARTONO", "FIN"}, {"1010008", "FAJAR NUGROHO", "MKT"},
-             {"1010009", "INDAH PERMATASARI", "FIN"}})
-        hr.insert(QStringLiteral("HR_KARYAWAN"), {"nip", "NAMAKARYAWAN", "DEPT"},
-                  {QString::fromLatin1(nip), QString::fromLatin1(name), QString::fromLatin1(dept)});
+    writeDatabase(dir, QStringLiteral("HRD"), [](const Connection& cn) {
+        for (const auto& [nip, name, dept] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+                 {"1010001", "BUDI SANTOSO", "FIN"}, {"1010002", "SITI RAHAYU", "FIN"}, {"1010003", "AGUS PRATAMA", "MKT"},
+                 {"1010004", "DEWI LESTARI", "MKT"}, {"1010005", "RUDI HARTONO", "FIN"}, {"1010008", "FAJAR NUGROHO", "MKT"},
+                 {"1010009", "INDAH PERMATASARI", "FIN"}})
+            insertRow(cn, QStringLiteral("HR_KARYAWAN"), {"nip", "NAMAKARYAWAN", "DEPT"},
+                      {QString::fromLatin1(nip), QString::fromLatin1(name), QString::fromLatin1(dept)});
+    });
 }
 
 } // namespace DemoDb

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 
 // The embedded databases: one SQLite file per database, named as on the
 // server (TAMVIRA_AR.sqlite, VEDAVOZAVAR.sqlite, 102_AR.sqlite, HRD.sqlite).
@@ -18,10 +19,12 @@ void createSchema(const QString& dir);
 // Fills the files with a believable branch; passwords are scrambled with key.
 void fillDemo(const QString& dir, const QString& scrambleKey);
 // Inserts (or replaces) one row of demo data.
-void insertRow(const Connection& cn, const QString& table, const QStringList& columns,
-               const QVariantList& values);
+void insertRow(const Connection& cn, const QString& table, const QStringList& columns, const QVariantList& values);
+// Opens one embedded database of the folder and runs fill inside one
+// transaction: every row or none (a failure rolls back and travels on).
+void writeDatabase(const QString& dir, const QString& database, const std::function<void(const Connection&)>& fill);
 // Runs a script of statements separated by ";" at line ends.
 void runScript(const QString& file, const QString& resource);
 // The same on an open connection of any engine, in one transaction.
 void runScriptOn(const Connection& cn, const QString& resource);
-}
+} // namespace DemoDb

@@ -2,25 +2,30 @@
 
 namespace Dialect {
 
-QString selectTop1(Engine e, const QString& columns, const QString& from, const QString& where,
-                   const QString& orderBy)
+QString selectTop1(Engine e, const QString& columns, const QString& from, const QString& where, const QString& orderBy)
 {
     QString sql = e == Engine::SqlServer ? QStringLiteral("SELECT TOP 1 %1 FROM %2").arg(columns, from)
                                          : QStringLiteral("SELECT %1 FROM %2").arg(columns, from);
-    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
-    if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
-    if (e != Engine::SqlServer) sql += QStringLiteral(" LIMIT 1");
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    if (!orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + orderBy;
+    if (e != Engine::SqlServer)
+        sql += QStringLiteral(" LIMIT 1");
     return sql;
 }
 
 QString serverClockExpression(Engine e)
 {
     switch (e) {
-    case Engine::SqlServer: return QStringLiteral("GETDATE()");
+    case Engine::SqlServer:
+        return QStringLiteral("GETDATE()");
     // A function of the schema scripts (the server's local time), so that a
     // test database can pin it as the embedded one does.
-    case Engine::PostgreSql: return QStringLiteral("server_clock()");
-    case Engine::Sqlite: break;
+    case Engine::PostgreSql:
+        return QStringLiteral("server_clock()");
+    case Engine::Sqlite:
+        break;
     }
     return QStringLiteral("SERVER_CLOCK()");
 }
@@ -56,7 +61,8 @@ QString likePrefix(const QString& text)
     out.reserve(text.size() + 2);
     for (const QChar c : text) {
         // '[' is special to SQL Server's LIKE only; escaping it is harmless elsewhere.
-        if (c == u'!' || c == u'%' || c == u'_' || c == u'[') out += u'!';
+        if (c == u'!' || c == u'%' || c == u'_' || c == u'[')
+            out += u'!';
         out += c;
     }
     return out + u'%';
@@ -79,7 +85,8 @@ QString quoteName(Engine e, const QString& name)
 
 QString crossDatabaseTable(Engine e, const QString& database, const QString& table)
 {
-    if (e == Engine::SqlServer) return quoteName(e, database) + QStringLiteral(".dbo.") + table;
+    if (e == Engine::SqlServer)
+        return quoteName(e, database) + QStringLiteral(".dbo.") + table;
     return quoteName(e, database) + u'.' + table;
 }
 

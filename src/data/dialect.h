@@ -8,8 +8,8 @@
 // and asks here.
 namespace Dialect {
 // "SELECT TOP 1 ..." on SQL Server, "... LIMIT 1" elsewhere.
-QString selectTop1(Engine e, const QString& columns, const QString& from,
-                   const QString& where = {}, const QString& orderBy = {});
+QString selectTop1(Engine e, const QString& columns, const QString& from, const QString& where = {},
+                   const QString& orderBy = {});
 // Reads the server clock into a column named TGLSERVER.
 QString serverClockSelect(Engine e);
 // The server clock as an expression, to read it along with other columns.
@@ -33,4 +33,4 @@ QString crossDatabaseTable(Engine e, const QString& database, const QString& tab
 QString hrTable(Engine e, const QString& linkedServer);
 // Quotes an identifier taken from the program's own constants.
 QString quoteName(Engine e, const QString& name);
-}
+} // namespace Dialect

@@ -1,9 +1,7 @@
 #include "data/formbrowse.h"
 
-#include "data/gridshade.h"
+#include "data/browsemodel.h"
 #include "data/sql.h"
-#include "data/utility.h"
-#include "data/wildcard.h"
 #include "shell/globals.h"
 #include "shell/textinput.h"
 #include "shell/windowplace.h"
@@ -16,7 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlRecord>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,7 +24,8 @@ constexpr int kDescriptionWidth = 4700 / 15;
 
 QString cellText(const QSqlQuery& q, int column)
 {
-    if (column < 0) return {};
+    if (column < 0)
+        return {};
     const QVariant v = q.value(column);
     return v.isNull() ? QString() : v.toString();
 }
@@ -51,9 +50,12 @@ formBROWSE::formBROWSE(QWidget* parent) : QDialog(parent)
     TextInput::apply(txt_TARGET1, TextInput::UpperCase | TextInput::EnterMovesOn);
     TextInput::apply(txt_TARGET2, TextInput::UpperCase | TextInput::EnterMovesOn);
 
-    FLEXI = new QTableWidget(this);
+    // Rows come from a model: a grid of 50,000 cells set one by one is slow to
+    // fill and slower to re-shade after a sort.
+    m_rows = new BrowseModel(this);
+    FLEXI = new QTableView(this);
     FLEXI->setObjectName(QStringLiteral("FLEXI"));
-    FLEXI->setColumnCount(2);
+    FLEXI->setModel(m_rows);
     FLEXI->verticalHeader()->hide();
     FLEXI->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FLEXI->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -79,7 +81,7 @@ formBROWSE::formBROWSE(QWidget* parent) : QDialog(parent)
     layout->addLayout(bottom);
 
     connect(cmdOK, &QPushButton::clicked, this, &formBROWSE::pickRow);
-    connect(FLEXI, &QTableWidget::cellDoubleClicked, this, &formBROWSE::pickRow);
+    connect(FLEXI, &QTableView::doubleClicked, this, &formBROWSE::pickRow);
     connect(FLEXI->horizontalHeader(), &QHeaderView::sectionClicked, this, &formBROWSE::sortColumn);
     connect(txt_TARGET1, &QLineEdit::textChanged, this, [this](const QString& t) { findRow(0, t); });
     connect(txt_TARGET2, &QLineEdit::textChanged, this, [this](const QString& t) { findRow(1, t); });
@@ -94,7 +96,8 @@ formBROWSE::formBROWSE(QWidget* parent) : QDialog(parent)
 formBROWSE* formBROWSE::instance()
 {
     static QPointer<formBROWSE> form;
-    if (!form) form = new formBROWSE;
+    if (!form)
+        form = new formBROWSE;
     return form;
 }
 
@@ -124,114 +127,89 @@ void formBROWSE::Form_Load()
 
 void formBROWSE::TBLGRID()
 {
-    FLEXI->clear();
-    FLEXI->setRowCount(1);
-    FLEXI->setHorizontalHeaderLabels({QStringLiteral("KODE"), QStringLiteral("KETERANGAN")});
+    m_rows->setRows({});
+    m_rows->setHeaderData(0, Qt::Horizontal, QStringLiteral("KODE"));
+    m_rows->setHeaderData(1, Qt::Horizontal, QStringLiteral("KETERANGAN"));
     FLEXI->setColumnWidth(0, kCodeWidth);
     FLEXI->setColumnWidth(1, kDescriptionWidth);
-    FLEXI->setCurrentCell(0, 0);
+    FLEXI->setCurrentIndex(m_rows->index(0, 0));
 }
 
 void formBROWSE::SHOWTBLGRID()
 {
-    FLEXI->setUpdatesEnabled(false);
     TBLGRID();
-    try {
-        QSqlQuery q = runQuery(cnAR, sql, sqlValues);
-        const QSqlRecord rec = q.record();
-        const int kode = rec.indexOf(QStringLiteral("kode"));
-        const int keterangan = rec.indexOf(QStringLiteral("keterangan"));
-        int row = 0;
-        while (q.next()) {
-            FLEXI->setRowCount(row + 1);
-            FLEXI->setItem(row, 0, new QTableWidgetItem(cellText(q, kode)));
-            FLEXI->setItem(row, 1, new QTableWidgetItem(cellText(q, keterangan)));
-            colorROW(FLEXI, row);
-            ++row;
-        }
-    } catch (...) {
-        FLEXI->setUpdatesEnabled(true);
-        throw;
-    }
-    FLEXI->setCurrentCell(0, 0);
+    QSqlQuery q = runQuery(cnAR, sql, sqlValues);
+    const QSqlRecord rec = q.record();
+    const int kode = rec.indexOf(QStringLiteral("kode"));
+    const int keterangan = rec.indexOf(QStringLiteral("keterangan"));
+    QList<BrowseModel::Row> rows;
+    while (q.next())
+        rows.append({cellText(q, kode), cellText(q, keterangan)});
+    m_rows->setRows(std::move(rows));
+    FLEXI->setCurrentIndex(m_rows->index(0, 0));
     FLEXI->scrollToTop();
-    FLEXI->setUpdatesEnabled(true);
 }
 
 void formBROWSE::pickRow()
 {
     m_chosen = true;
-    const int row = FLEXI->currentRow();
-    const QTableWidgetItem* item = row >= 0 ? FLEXI->item(row, 0) : nullptr;
-    nilai = item ? item->text() : QString();
+    const QModelIndex current = FLEXI->currentIndex();
+    nilai = current.isValid() ? current.siblingAtColumn(0).data().toString() : QString();
     accept();
 }
 
 void formBROWSE::done(int result)
 {
-    if (!m_chosen) nilai = QStringLiteral("cancel");
+    if (!m_chosen)
+        nilai = QStringLiteral("cancel");
     QDialog::done(result);
 }
 
 void formBROWSE::sortColumn(int column)
 {
     // The header cell is the selection now: OK picks nothing until a row is chosen again.
-    FLEXI->setCurrentItem(nullptr);
+    FLEXI->setCurrentIndex({});
     FLEXI->clearSelection();
     m_order = (column == m_lastSorted && m_order == Qt::AscendingOrder) ? Qt::DescendingOrder : Qt::AscendingOrder;
-    FLEXI->sortItems(column, m_order);
-    shadeRows();
-    if (m_lastSorted >= 0) {
-        QTableWidgetItem* h = FLEXI->horizontalHeaderItem(m_lastSorted);
-        h->setText(h->text().mid(2));
-    }
+    m_rows->sort(column, m_order);
+    const auto header = [this](int c) { return m_rows->headerData(c, Qt::Horizontal).toString(); };
+    if (m_lastSorted >= 0)
+        m_rows->setHeaderData(m_lastSorted, Qt::Horizontal, header(m_lastSorted).mid(2));
     m_lastSorted = column;
-    QTableWidgetItem* h = FLEXI->horizontalHeaderItem(column);
-    h->setText((m_order == Qt::AscendingOrder ? QStringLiteral("> ") : QStringLiteral("< ")) + h->text());
-}
-
-void formBROWSE::shadeRows()
-{
-    // Keep the stripes in place once the rows have moved.
-    FLEXI->setUpdatesEnabled(false);
-    for (int r = 0; r < FLEXI->rowCount(); ++r)
-        if (FLEXI->item(r, 0)) colorROW(FLEXI, r);
-    FLEXI->setCurrentItem(nullptr);
-    FLEXI->clearSelection();
-    FLEXI->setUpdatesEnabled(true);
+    m_rows->setHeaderData(column, Qt::Horizontal,
+                          (m_order == Qt::AscendingOrder ? QStringLiteral("> ") : QStringLiteral("< ")) +
+                              header(column));
 }
 
 void formBROWSE::findRow(int column, const QString& text)
 {
-    const QRegularExpression pattern = Wildcard::toRegex(text.toUpper() + u'*');
-    if (!pattern.isValid()) return;  // an unclosed "[" while typing: keep the selection
-    for (int r = 0; r < FLEXI->rowCount(); ++r) {
-        const QTableWidgetItem* item = FLEXI->item(r, column);
-        if (pattern.match(item ? item->text().toUpper() : QString()).hasMatch()) {
-            selectRow(r);
-            return;
-        }
-    }
+    // No match, or an unclosed "[" while typing: the selection stays.
+    const int row = m_rows->findRow(column, text.toUpper() + u'*');
+    if (row >= 0)
+        selectRow(row);
 }
 
 void formBROWSE::selectRow(int row)
 {
-    FLEXI->setCurrentCell(row, 0);
+    const QModelIndex at = m_rows->index(row, 0);
+    FLEXI->setCurrentIndex(at);
     FLEXI->selectRow(row);
-    if (QTableWidgetItem* item = FLEXI->item(row, 0)) FLEXI->scrollToItem(item, QAbstractItemView::PositionAtTop);
+    FLEXI->scrollTo(at, QAbstractItemView::PositionAtTop);
 }
 
 bool formBROWSE::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        const int row = FLEXI->currentRow();
+        const int row = FLEXI->currentIndex().row();
         if (key == Qt::Key_Down) {
-            if (row < FLEXI->rowCount() - 1) selectRow(row + 1);
+            if (row < m_rows->rowCount() - 1)
+                selectRow(row + 1);
             return true;
         }
         if (key == Qt::Key_Up) {
-            if (row > 0) selectRow(row - 1);
+            if (row > 0)
+                selectRow(row - 1);
             return true;
         }
         if (watched == FLEXI && (key == Qt::Key_Return || key == Qt::Key_Enter)) {

@@ -6,7 +6,8 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
+class BrowseModel;
 
 // The modal list a user picks a code from: code and description of one code
 // table, searchable and sortable. Set kategori, sql (columns KODE and
@@ -41,12 +42,12 @@ private:
     void sortColumn(int column);
     void findRow(int column, const QString& text);
     void selectRow(int row);
-    void shadeRows();
 
     QLabel* TITLE;
     QLineEdit* txt_TARGET1;
     QLineEdit* txt_TARGET2;
-    QTableWidget* FLEXI;
+    QTableView* FLEXI;
+    BrowseModel* m_rows;
     QPushButton* cmdOK;
 
     bool m_chosen = false;

@@ -19,7 +19,8 @@ void notify(const QDateTime& moment)
         QMutexLocker lock(&clockMutex);
         fn = pinListener;
     }
-    if (fn) fn(moment);
+    if (fn)
+        fn(moment);
 }
 
 void sqlServerClock(sqlite3_context* ctx, int, sqlite3_value**)
@@ -69,7 +70,7 @@ void registerSqliteFunctions(QSqlDatabase& db)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         throw AppError(QStringLiteral("The embedded database driver gives no handle."));
     sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
-    if (!h || sqlite3_create_function(h, "SERVER_CLOCK", 0, SQLITE_UTF8, nullptr, sqlServerClock,
-                                      nullptr, nullptr) != SQLITE_OK)
+    if (!h || sqlite3_create_function(h, "SERVER_CLOCK", 0, SQLITE_UTF8, nullptr, sqlServerClock, nullptr, nullptr) !=
+                  SQLITE_OK)
         throw AppError(QStringLiteral("The embedded database refused its clock function."));
 }

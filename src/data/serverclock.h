@@ -14,7 +14,7 @@ QDateTime now();
 // Called after every pin (invalid moment: unpin), so that a test can carry
 // the moment to a server's own clock. Empty: none.
 void setPinListener(std::function<void(const QDateTime&)> listener);
-}
+} // namespace ServerClock
 
 // Gives an embedded connection the server functions our statements use.
 void registerSqliteFunctions(QSqlDatabase& db);

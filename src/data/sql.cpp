@@ -2,22 +2,30 @@
 
 #include "data/apperror.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 #include <atomic>
 
 namespace {
 std::atomic<qint64> statements{0};
 
-QString describe(const QSqlError& e, const QString& fallback)
+QString describe(const Connection& cn, const QSqlError& e, const QString& fallback)
 {
+    // The embedded engine calls a write to a deleted file "readonly".
+    if (cn.engine() == Engine::Sqlite && !QFileInfo::exists(cn.connectionString()))
+        return QStringLiteral("Database \"%1\" is missing: its file %2 no longer exists.")
+            .arg(cn.database(), cn.connectionString());
     QString text = e.databaseText().trimmed();
     // psqlODBC adds its own step after the server's words ("...;\nError while
     // executing the query"), which says nothing to the reader.
     const qsizetype step = text.lastIndexOf(QStringLiteral(";\n"));
-    if (step > 0) text.truncate(step);
-    if (text.isEmpty()) text = e.text().trimmed();
+    if (step > 0)
+        text.truncate(step);
+    if (text.isEmpty())
+        text = e.text().trimmed();
     return text.isEmpty() ? fallback : text;
 }
+
 [[noreturn]] void fail(const Connection& cn, const QSqlError& e, const QString& sql)
 {
     // The driver's words for a dropped connection differ by driver and say
@@ -25,15 +33,16 @@ QString describe(const QSqlError& e, const QString& fallback)
     if (cn.dropIfLost())
         throw AppError(QStringLiteral("The connection to the database server was lost. The next operation "
                                       "connects again."));
-    throw AppError(describe(e, sql));
+    throw AppError(describe(cn, e, sql));
 }
 } // namespace
 
 QSqlQuery runQuery(const Connection& cn, const QString& sql, const QVariantList& values)
 {
     if (!cn.isOpen()) {
-        if (!cn.isDropped()) throw AppError(QStringLiteral("Operation is not allowed when the object is closed."));
-        cn.reconnect();  // once: a server still away fails this statement
+        if (!cn.isDropped())
+            throw AppError(QStringLiteral("Operation is not allowed when the object is closed."));
+        cn.reconnect(); // once: a server still away fails this statement
     }
     if (cn.engine() == Engine::PostgreSql)
         for (const QVariant& v : values)
@@ -43,9 +52,12 @@ QSqlQuery runQuery(const Connection& cn, const QString& sql, const QVariantList&
     QSqlQuery q(cn.db());
     q.setForwardOnly(true);
     ++statements;
-    if (!q.prepare(sql)) fail(cn, q.lastError(), sql);
-    for (const QVariant& v : values) q.addBindValue(v);
-    if (!q.exec()) fail(cn, q.lastError(), sql);
+    if (!q.prepare(sql))
+        fail(cn, q.lastError(), sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        fail(cn, q.lastError(), sql);
     return q;
 }
 
@@ -63,14 +75,16 @@ void beginTransaction(const Connection& cn)
 {
     QSqlDatabase d = cn.db();
     ++statements;
-    if (!d.transaction()) throw AppError(describe(d.lastError(), QStringLiteral("BEGIN TRANSACTION")));
+    if (!d.transaction())
+        throw AppError(describe(cn, d.lastError(), QStringLiteral("BEGIN TRANSACTION")));
 }
 
 void commitTransaction(const Connection& cn)
 {
     QSqlDatabase d = cn.db();
     ++statements;
-    if (!d.commit()) throw AppError(describe(d.lastError(), QStringLiteral("COMMIT")));
+    if (!d.commit())
+        throw AppError(describe(cn, d.lastError(), QStringLiteral("COMMIT")));
 }
 
 void rollbackTransaction(const Connection& cn)

@@ -6,7 +6,8 @@ QString encodeFINGER(const QByteArray& bytes)
     return QString::fromLatin1(bytes.toHex().toUpper());
 }
 
-static int hexDigit(QChar c)
+namespace {
+int hexDigit(QChar c)
 {
     const ushort u = c.unicode();
     if (u >= '0' && u <= '9')
@@ -17,6 +18,7 @@ static int hexDigit(QChar c)
         return u - 'a' + 10;
     return -1;
 }
+} // namespace
 
 // Each pair is read as a hexadecimal number that ends at the first character
 // that is not a digit; a lone last character is a pair of its own.

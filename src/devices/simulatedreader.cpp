@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QPainter>
+#include <QTimer>
 #include <QtMath>
 
 static const char kPrefix[] = "SIMFP:";
@@ -35,13 +36,28 @@ QImage SimulatedReader::pictureFor(const QString& identity)
     return img;
 }
 
-void SimulatedReader::post(std::function<void()> fn)
+void SimulatedReader::setTouchTiming(int processMs, int holdMs)
+{
+    m_processMs = qMax(0, processMs);
+    m_holdMs = qMax(0, holdMs);
+}
+
+void SimulatedReader::post(std::function<void()> fn, int delayMs)
 {
     const quint64 gen = m_generation;
-    QMetaObject::invokeMethod(this, [this, gen, fn] {
+    QTimer::singleShot(delayMs, this, [this, gen, fn] {
         if (gen == m_generation)
             fn();
-    }, Qt::QueuedConnection);
+    });
+}
+
+void SimulatedReader::postFinger(std::function<void()> fn, int delayMs)
+{
+    const quint64 session = m_plugCount;
+    QTimer::singleShot(delayMs, this, [this, session, fn] {
+        if (session == m_plugCount)
+            fn();
+    });
 }
 
 void SimulatedReader::arm(Mode mode)
@@ -78,7 +94,8 @@ void SimulatedReader::touch(const QString& identity)
 {
     if (!m_plugged)
         return;
-    post([this] { emit fingerTouching(); });
+    postFinger([this] { emit fingerTouching(); }, 0);
+    const int answerAt = m_processMs;
     switch (m_mode) {
     case Idle:
         break;
@@ -100,7 +117,7 @@ void SimulatedReader::touch(const QString& identity)
         }
         m_mode = Idle;
         m_gallery.clear();
-        post([this, r] { emit identified(r); });
+        post([this, r] { emit identified(r); }, answerAt);
         break;
     }
     case Enrolling: {
@@ -109,40 +126,40 @@ void SimulatedReader::touch(const QString& identity)
             m_stage = 0;
         m_enrollIdentity = identity;
         const int stage = ++m_stage, stages = m_stages;
-        post([this, stage, stages] { emit enrollProgress(stage, stages); });
+        post([this, stage, stages] { emit enrollProgress(stage, stages); }, answerAt);
         if (stage >= stages) {
             EnrollResult r;
             r.ok = true;
             r.templ = templateFor(identity);
             m_mode = Idle;
-            post([this, r] { emit enrolled(r); });
+            post([this, r] { emit enrolled(r); }, answerAt);
         }
         break;
     }
     case Capturing: {
         const QImage pic = pictureFor(identity);
         m_mode = Idle;
-        post([this, pic] { emit captured(pic); });
+        post([this, pic] { emit captured(pic); }, answerAt);
         break;
     }
     }
-    post([this] { emit fingerLeaving(); });
+    postFinger([this] { emit fingerLeaving(); }, m_processMs + m_holdMs);
 }
 
 void SimulatedReader::touchPoor()
 {
     if (!m_plugged)
         return;
-    post([this] { emit fingerTouching(); });
+    postFinger([this] { emit fingerTouching(); }, 0);
     if (m_mode == Identifying) {
         IdentifyResult r;
         r.outcome = IdentifyResult::PoorScan;
         m_mode = Idle;
         m_gallery.clear();
-        post([this, r] { emit identified(r); });
+        post([this, r] { emit identified(r); }, m_processMs);
     }
     // Enrollment and capture wait for a better touch.
-    post([this] { emit fingerLeaving(); });
+    postFinger([this] { emit fingerLeaving(); }, m_processMs + m_holdMs);
 }
 
 void SimulatedReader::plug()
@@ -158,6 +175,7 @@ void SimulatedReader::unplug()
     if (!m_plugged)
         return;
     m_plugged = false;
+    ++m_plugCount;
     // Whatever was armed ends with the device; the caller arms again after plugged().
     arm(Idle);
     m_gallery.clear();

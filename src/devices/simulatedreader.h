@@ -27,6 +27,11 @@ public:
     void plug();
     void unplug();
 
+    // How long a touch takes, as a real finger would: the reader answers
+    // processMs after the finger lands, and the finger leaves holdMs later.
+    // 0 / 0 (the default) answers at once.
+    void setTouchTiming(int processMs, int holdMs);
+
     // Touches one enrollment needs (4 unless changed).
     void setEnrollStages(int stages) { m_stages = qMax(1, stages); }
     int enrollStages() const { return m_stages; }
@@ -36,11 +41,18 @@ public:
 
 private:
     enum Mode { Idle, Identifying, Enrolling, Capturing };
-    void post(std::function<void()> fn);
+    // An answer of the armed operation: dropped when the reader is re-armed
+    // or cancelled before it arrives.
+    void post(std::function<void()> fn, int delayMs = 0);
+    // The finger itself touching or leaving: dropped only by an unplug.
+    void postFinger(std::function<void()> fn, int delayMs);
     void arm(Mode mode);
 
     bool m_plugged = true;
     Mode m_mode = Idle;
+    int m_processMs = 0;
+    int m_holdMs = 0;
+    quint64 m_plugCount = 0;    // bumped by unplug: drops finger events of the old session
     quint64 m_generation = 0;   // bumped by cancel/re-arm: drops answers still queued
     QList<QByteArray> m_gallery;
     int m_stages = 4;

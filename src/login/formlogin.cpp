@@ -20,7 +20,7 @@ using LoginGate::Decision;
 
 namespace {
 const QString kInfo = QStringLiteral("Informasi");
-}
+} // namespace
 
 formLOGIN::formLOGIN(QWidget* parent) : QWidget(parent)
 {
@@ -86,18 +86,12 @@ formLOGIN::formLOGIN(QWidget* parent) : QWidget(parent)
 void formLOGIN::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    if (m_placed) return;
-    m_placed = true;
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (!sub) {
-        placeCentred(this);
+    if (m_placed)
         return;
-    }
-    // Inside the frame: centred across its area, top at a third of the free height.
-    const QSize area = sub->mdiArea() ? sub->mdiArea()->viewport()->size() : QSize();
-    const QSize own = sub->sizeHint();
-    sub->resize(own);
-    sub->move(qMax(0, (area.width() - own.width()) / 2), qMax(0, (area.height() - own.height()) / 3));
+    m_placed = true;
+    // Inside the main frame the frame places it; alone, the screen does.
+    if (!qobject_cast<QMdiSubWindow*>(parentWidget()))
+        placeCentred(this);
     txtUSERID->setFocus();
 }
 
@@ -132,8 +126,11 @@ bool formLOGIN::validateUSERID()
     try {
         c = LoginGate::checkUSER(u);
         switch (c.result) {
-        case LoginGate::UserCheck::Accepted: break;
-        case LoginGate::UserCheck::InvalidName: refusal = QStringLiteral("Invalid User Name ....!"); break;
+        case LoginGate::UserCheck::Accepted:
+            break;
+        case LoginGate::UserCheck::InvalidName:
+            refusal = QStringLiteral("Invalid User Name ....!");
+            break;
         case LoginGate::UserCheck::NoAttendance:
             refusal = QStringLiteral("User Name : ") + u + QStringLiteral(" belum melakukan finger !!!");
             break;
@@ -141,17 +138,21 @@ bool formLOGIN::validateUSERID()
             refusal = QStringLiteral("User Name : ") + u + QStringLiteral(" tidak terdaftar !!!");
             break;
         }
-        if (!refusal.isEmpty()) MsgBox::show(this, refusal, kInfo, MsgBox::Information, MsgBox::OkOnly, MsgBox::None);
+        if (!refusal.isEmpty())
+            MsgBox::show(this, refusal, kInfo, MsgBox::Information, MsgBox::OkOnly, MsgBox::None);
     } catch (const AppError& e) {
         refusal = e.description();
         MsgBox::show(this, refusal, {}, MsgBox::NoIcon, MsgBox::OkOnly, MsgBox::None);
     }
     if (refusal.isEmpty()) {
-        if (!c.key.isEmpty()) txtPASSWORD2->setText(c.key);
+        if (!c.key.isEmpty())
+            txtPASSWORD2->setText(c.key);
         // A head-office name carries no branch level; a level left from an
         // earlier name would decide this one's password and attendance.
-        if (c.levelRead) m_userLevel = c.level;
-        else if (c.headOffice) m_userLevel = 0;
+        if (c.levelRead)
+            m_userLevel = c.level;
+        else if (c.headOffice)
+            m_userLevel = 0;
         m_checkedUser = u;
     } else {
         txtUSERID->clear();
@@ -165,6 +166,14 @@ bool formLOGIN::validateUSERID()
 bool formLOGIN::checkPASSWORD()
 {
     const QString u = txtUSERID->text();
+    // Stored passwords hold Windows-1252 codes only: such a character can
+    // never match, and "wrong password" would not say why.
+    const QString refusal = codePageRefusal(QStringLiteral("Password"), txtPASSWORD->text());
+    if (!refusal.isEmpty()) {
+        MsgBox::show(this, refusal, kInfo, MsgBox::Exclamation, MsgBox::OkOnly, MsgBox::None);
+        txtPASSWORD->setFocus();
+        return false;
+    }
     LoginGate::PasswordCheck c;
     try {
         c = LoginGate::checkPASSWORD(u, txtPASSWORD->text(), m_userLevel);
@@ -177,18 +186,18 @@ bool formLOGIN::checkPASSWORD()
         m_lastCheck = c;
         return true;
     case LoginGate::PasswordCheck::WrongPassword:
-        MsgBox::show(this, QStringLiteral("Password yang Anda masukan salah"), kInfo, MsgBox::Exclamation, MsgBox::OkCancel,
-                     MsgBox::None);
+        MsgBox::show(this, QStringLiteral("Password yang Anda masukan salah"), kInfo, MsgBox::Exclamation,
+                     MsgBox::OkCancel, MsgBox::None);
         txtPASSWORD->setFocus();
         return false;
     case LoginGate::PasswordCheck::NoAttendance:
-        MsgBox::show(this, QStringLiteral("User Name ") + u.trimmed() + QStringLiteral(" belum melakukan finger "), kInfo,
-                     MsgBox::Exclamation, MsgBox::OkOnly, MsgBox::None);
+        MsgBox::show(this, QStringLiteral("User Name ") + u.trimmed() + QStringLiteral(" belum melakukan finger "),
+                     kInfo, MsgBox::Exclamation, MsgBox::OkOnly, MsgBox::None);
         txtUSERID->setFocus();
         return false;
     case LoginGate::PasswordCheck::Unknown:
-        MsgBox::show(this, QStringLiteral("User Name ") + u.trimmed() + QStringLiteral(" tidak terdaftar ..... "), kInfo,
-                     MsgBox::Exclamation, MsgBox::OkOnly, MsgBox::None);
+        MsgBox::show(this, QStringLiteral("User Name ") + u.trimmed() + QStringLiteral(" tidak terdaftar ..... "),
+                     kInfo, MsgBox::Exclamation, MsgBox::OkOnly, MsgBox::None);
         txtUSERID->setFocus();
         return false;
     }
@@ -199,8 +208,10 @@ void formLOGIN::cmdOK_Click()
 {
     gLOGINOK = false;
     // The name must have passed its check as it stands now, as leaving the box does.
-    if (txtUSERID->text() != m_checkedUser && !validateUSERID()) return;
-    if (!checkPASSWORD()) return;
+    if (txtUSERID->text() != m_checkedUser && !validateUSERID())
+        return;
+    if (!checkPASSWORD())
+        return;
     gLOGINOK = true;
     gUSERID = txtUSERID->text();
     const int bag = nBAG;
@@ -211,8 +222,8 @@ void formLOGIN::cmdOK_Click()
     emit decided(d);
     switch (d) {
     case Decision::NoRightCS:
-        MsgBox::show(this, QStringLiteral("Anda tidak punya hak akses untuk buka program CS...!"), QStringLiteral("TAMVIRA"),
-                     MsgBox::Information);
+        MsgBox::show(this, QStringLiteral("Anda tidak punya hak akses untuk buka program CS...!"),
+                     QStringLiteral("TAMVIRA"), MsgBox::Information);
         return;
     case Decision::NoRightBPKB:
         MsgBox::show(this, QStringLiteral("Anda tidak punya hak akses untuk buka program BPKB...!"),
@@ -226,18 +237,21 @@ void formLOGIN::cmdOK_Click()
         break;
     }
     QString shown = gUSERID;
-    while (!shown.isEmpty() && shown.front() == u' ') shown.remove(0, 1);
-    if (mdiUTAMA* main = mdiUTAMA::instance()) main->setPanelText(9, shown);
+    while (!shown.isEmpty() && shown.front() == u' ')
+        shown.remove(0, 1);
+    if (mdiUTAMA* main = mdiUTAMA::instance())
+        main->setPanelText(9, shown);
 }
 
 void formLOGIN::openModule(Decision d)
 {
     const QString kind = LoginGate::moduleKind(d);
     mdiUTAMA* main = mdiUTAMA::instance();
-    if (main && main->showWindow(kind)) return;
+    if (main && main->showWindow(kind))
+        return;
     // Without its window the module cannot open; say so rather than show nothing.
-    const QString name = d == Decision::OpenCS ? QStringLiteral("CS (FOTO KONSUMEN)")
-                                               : QStringLiteral("PENGAJUAN PENGELUARAN BPKB");
+    const QString name =
+        d == Decision::OpenCS ? QStringLiteral("CS (FOTO KONSUMEN)") : QStringLiteral("PENGAJUAN PENGELUARAN BPKB");
     MsgBox::show(this, QStringLiteral("Modul ") + name + QStringLiteral(" belum tersedia pada program ini."),
                  QStringLiteral("TAMVIRA"), MsgBox::Information);
 }
@@ -249,6 +263,8 @@ void formLOGIN::cmdCANCEL_Click()
 
 void formLOGIN::closeLogin()
 {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
-    else close();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
 }

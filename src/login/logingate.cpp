@@ -4,7 +4,6 @@
 #include "data/utility.h"
 #include "shell/globals.h"
 #include "shell/installation.h"
-#include "shell/mdlmain.h"
 #include "shell/scramble.h"
 
 #include <QSqlQuery>
@@ -27,20 +26,22 @@ bool flagOf(const QVariant& v)
 
 bool matches(const QString& typed, const QString& stored)
 {
-    return typed.trimmed() == unscrambleTEXT(stored, Installation::current().scrambleKey);
+    return trimSpaces(typed) == unscrambleTEXT(stored, Installation::current().scrambleKey);
 }
 } // namespace
 
 BranchUser readBranchUser(const QString& userId)
 {
     BranchUser u;
-    QSqlQuery q = runQuery(cnAR, QStringLiteral("SELECT level, password, accAPPLCS, accBPKB FROM TBLUSER "
-                                                "WHERE namauser = ?"),
+    QSqlQuery q = runQuery(cnAR,
+                           QStringLiteral("SELECT level, password, accAPPLCS, accBPKB FROM TBLUSER "
+                                          "WHERE namauser = ?"),
                            {userId});
-    if (!q.next()) return u;
+    if (!q.next())
+        return u;
     u.found = true;
     u.level = levelOf(q.value(0));
-    u.password = q.value(1).toString().trimmed();
+    u.password = trimSpaces(q.value(1).toString());
     u.cs = flagOf(q.value(2));
     u.bpkb = flagOf(q.value(3));
     return u;
@@ -50,10 +51,11 @@ HeadOfficeUser readHeadOfficeUser(const QString& userId)
 {
     HeadOfficeUser u;
     QSqlQuery q = runQuery(cnUSER, QStringLiteral("SELECT ilevel, password FROM TBLUSER2 WHERE userid = ?"), {userId});
-    if (!q.next()) return u;
+    if (!q.next())
+        return u;
     u.found = true;
     u.level = levelOf(q.value(0));
-    u.password = q.value(1).toString().trimmed();
+    u.password = trimSpaces(q.value(1).toString());
     return u;
 }
 
@@ -68,12 +70,13 @@ Attendance readAttendance(const QString& userId)
 {
     Attendance a;
     const QDate today = getSERVERDATE().date();
-    QSqlQuery q = runQuery(cnAR, QStringLiteral("SELECT mykey, password, nmkomputer FROM GENERATE WHERE userid = ?"),
-                           {userId});
-    if (!q.next()) return a;
+    QSqlQuery q =
+        runQuery(cnAR, QStringLiteral("SELECT mykey, password, nmkomputer FROM GENERATE WHERE userid = ?"), {userId});
+    if (!q.next())
+        return a;
     a.found = true;
     a.key = q.value(0).toString();
-    a.password = q.value(1).toString().trimmed();
+    a.password = trimSpaces(q.value(1).toString());
     a.today = stampedOn(q.value(2).toString(), today);
     return a;
 }
@@ -81,7 +84,8 @@ Attendance readAttendance(const QString& userId)
 UserCheck checkUSER(const QString& userId)
 {
     UserCheck c;
-    if (userId.isEmpty()) return c;
+    if (userId.isEmpty())
+        return c;
     if (!getQUOTE(userId).isEmpty()) {
         c.result = UserCheck::InvalidName;
         return c;
@@ -99,8 +103,9 @@ UserCheck checkUSER(const QString& userId)
     c.levelRead = true;
     c.level = u.level;
     if (u.level < 2) {
-        c.key = u.level == 0 ? QStringLiteral("ADMIN") : u.level == 1 ? QStringLiteral("REGIONAL")
-                                                                      : QStringLiteral("MANAGER");
+        c.key = u.level == 0   ? QStringLiteral("ADMIN")
+                : u.level == 1 ? QStringLiteral("REGIONAL")
+                               : QStringLiteral("MANAGER");
         return c;
     }
     const Attendance a = readAttendance(userId);
@@ -135,7 +140,8 @@ PasswordCheck checkPASSWORD(const QString& userId, const QString& password, int 
             c.result = PasswordCheck::WrongPassword;
             return c;
         }
-        execSQL(cnAR, QStringLiteral("UPDATE GENERATE SET status = ? WHERE userid = ?"), {QStringLiteral("IN"), userId});
+        execSQL(cnAR, QStringLiteral("UPDATE GENERATE SET status = ? WHERE userid = ?"),
+                {QStringLiteral("IN"), userId});
         c.result = PasswordCheck::Ok;
         return c;
     }
@@ -152,17 +158,22 @@ PasswordCheck checkPASSWORD(const QString& userId, const QString& password, int 
 Decision admit(const PasswordCheck& check, int nBAG)
 {
     const bool restricted = check.level >= 3;
-    if (nBAG == ModuleCS) return restricted && !check.cs ? Decision::NoRightCS : Decision::OpenCS;
-    if (nBAG == ModuleBPKB) return restricted && !check.bpkb ? Decision::NoRightBPKB : Decision::OpenBPKB;
+    if (nBAG == ModuleCS)
+        return restricted && !check.cs ? Decision::NoRightCS : Decision::OpenCS;
+    if (nBAG == ModuleBPKB)
+        return restricted && !check.bpkb ? Decision::NoRightBPKB : Decision::OpenBPKB;
     return Decision::None;
 }
 
 QString moduleKind(Decision d)
 {
     switch (d) {
-    case Decision::OpenCS: return QStringLiteral("formCS");
-    case Decision::OpenBPKB: return QStringLiteral("formBPKB");
-    default: return {};
+    case Decision::OpenCS:
+        return QStringLiteral("formCS");
+    case Decision::OpenBPKB:
+        return QStringLiteral("formBPKB");
+    default:
+        return {};
     }
 }
 

@@ -11,10 +11,10 @@ enum Module { ModuleCS = 0, ModuleBPKB = 1 };
 // A branch user's row of TBLUSER (through cnAR).
 struct BranchUser {
     bool found = false;
-    int level = 0;      // a Null level reads as 0, as getVALUE gives it
-    QString password;   // stored (scrambled) form, trimmed
-    bool cs = false;    // accAPPLCS
-    bool bpkb = false;  // accBPKB
+    int level = 0;     // a Null level reads as 0, as getVALUE gives it
+    QString password;  // stored (scrambled) form, without leading and trailing spaces
+    bool cs = false;   // accAPPLCS
+    bool bpkb = false; // accBPKB
 };
 // A head-office user's row of TBLUSER2 (through cnUSER).
 struct HeadOfficeUser {
@@ -25,9 +25,9 @@ struct HeadOfficeUser {
 // The user's GENERATE row, written by the fingerprint attendance.
 struct Attendance {
     bool found = false;
-    bool today = false;  // its date is today's server date
+    bool today = false; // its date is today's server date
     QString key;
-    QString password;    // stored (scrambled) form, trimmed
+    QString password; // stored (scrambled) form, without leading and trailing spaces
 };
 
 BranchUser readBranchUser(const QString& userId);
@@ -68,4 +68,4 @@ Decision admit(const PasswordCheck& check, int nBAG);
 // The window kind a decision opens; empty for a refusal.
 QString moduleKind(Decision d);
 
-}
+} // namespace LoginGate

@@ -40,6 +40,11 @@ formPROGRESSBAR::formPROGRESSBAR(QWidget* parent) : QDialog(parent)
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(500);
+    tmrRETRY = new QTimer(this);
+    tmrRETRY->setObjectName(QStringLiteral("tmrRETRY"));
+    tmrRETRY->setInterval(1000);
+    tmrRETRY->setSingleShot(true);
+    connect(tmrRETRY, &QTimer::timeout, this, [this] { m_waiting = false; });
     connect(Timer1, &QTimer::timeout, this, &formPROGRESSBAR::Timer1_Timer);
     connect(Timer2, &QTimer::timeout, this, [this] { lblCAB->setVisible(!lblCAB->isVisible()); });
     connect(cmdSTOP, &QPushButton::clicked, this, &QDialog::reject);
@@ -59,8 +64,10 @@ formPROGRESSBAR::~formPROGRESSBAR()
 
 void formPROGRESSBAR::Timer1_Timer()
 {
-    // The ping runs off the window's thread; a tick waits for the one before it.
-    if (m_ping.isRunning()) return;
+    // The ping runs off the window's thread; a tick waits for the one before
+    // it, and a failed one is repeated at most once a second.
+    if (m_closed || m_waiting || m_ping.isRunning())
+        return;
     gCONNECTOK = false;
     m_value += 2;
     ProgressBar1->setValue(m_value);
@@ -70,7 +77,8 @@ void formPROGRESSBAR::Timer1_Timer()
 
 void formPROGRESSBAR::pingAnswered(bool answered)
 {
-    if (!Timer1->isActive()) return;  // stopped while the ping ran
+    if (m_closed)
+        return; // stopped while the ping ran
     const Installation& inst = Installation::current();
     if (answered) {
         gCONNECTOK = true;
@@ -90,6 +98,8 @@ void formPROGRESSBAR::pingAnswered(bool answered)
     const QString known2 = unscrambleTEXT(inst.knownServers.value(1), inst.scrambleKey);
     gHOST = gSERVERSTORED == inst.knownServers.value(0) ? known2 : known1;
     lblCAB->setText(QStringLiteral("Connect ke server : ") + gHOST);
+    m_waiting = true;
+    tmrRETRY->start();
     if (m_value >= ProgressBar1->maximum()) {
         m_value = 0;
         ProgressBar1->setValue(0);
@@ -98,7 +108,9 @@ void formPROGRESSBAR::pingAnswered(bool answered)
 
 void formPROGRESSBAR::done(int r)
 {
+    m_closed = true;
     Timer1->stop();
     Timer2->stop();
+    tmrRETRY->stop();
     QDialog::done(r);
 }

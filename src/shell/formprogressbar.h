@@ -25,6 +25,11 @@ private:
     QProgressBar* ProgressBar1;
     QTimer* Timer1;
     QTimer* Timer2;
+    // After a failed ping, the next one waits for this; a name that cannot be
+    // resolved fails at once, and Timer1 alone would ping every millisecond.
+    QTimer* tmrRETRY;
     QFutureWatcher<bool> m_ping;
     int m_value = 0;
+    bool m_waiting = false; // a failed ping's second is not over
+    bool m_closed = false;
 };

@@ -111,6 +111,18 @@ formSETUP::formSETUP(QWidget* parent) : QDialog(parent)
 
 void formSETUP::cmdUpdate_Click()
 {
+    // Both are scrambled on their way to the store: a character outside the
+    // code page would come back as "?".
+    for (const auto& [box, label] :
+         {std::pair{txtPWD, QStringLiteral("Password")}, std::pair{txtSERVER, QStringLiteral("SQL Server")}}) {
+        const QString refusal = codePageRefusal(label, box->text());
+        if (refusal.isEmpty())
+            continue;
+        MsgBox::show(this, refusal, QStringLiteral("Setup"), MsgBox::Exclamation, MsgBox::OkOnly, MsgBox::None);
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+        return;
+    }
     if (MsgBox::show(this, QStringLiteral("This will update the windows registry."), QStringLiteral("Setup"),
                      MsgBox::Exclamation, MsgBox::OkCancel, MsgBox::None) != MsgBox::Ok)
         return;
@@ -142,5 +154,6 @@ void formSETUP::cmdCLEAR_Click()
 
 void formSETUP::kHelp_Click()
 {
-    MsgBox::show(this, QStringLiteral("Display Help Screen."), QString(), MsgBox::Information, MsgBox::OkOnly, MsgBox::None);
+    MsgBox::show(this, QStringLiteral("Display Help Screen."), QString(), MsgBox::Information, MsgBox::OkOnly,
+                 MsgBox::None);
 }

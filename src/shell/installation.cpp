@@ -29,10 +29,10 @@ const QString reader = QStringLiteral("Devices/Reader");
 const QString camera = QStringLiteral("Devices/Camera");
 } // namespace Key
 
-
 QString folder(const QDir& base, const QString& value)
 {
-    if (value.isEmpty()) return {};
+    if (value.isEmpty())
+        return {};
     return QDir::cleanPath(base.absoluteFilePath(value));
 }
 } // namespace
@@ -45,8 +45,10 @@ Installation Installation::load(const QString& path)
     const QDir base = QFileInfo(path).absoluteDir();
     Installation i;
     i.scrambleKey = s.value(Key::scrambleKey).toString();
-    for (int n = 1; n <= 3; ++n) i.knownServers << s.value(Key::knownServer.arg(n)).toString();
-    for (int n = 1; n <= 2; ++n) i.knownPasswords << s.value(Key::knownPassword.arg(n)).toString();
+    for (int n = 1; n <= 3; ++n)
+        i.knownServers << s.value(Key::knownServer.arg(n)).toString();
+    for (int n = 1; n <= 2; ++n)
+        i.knownPasswords << s.value(Key::knownPassword.arg(n)).toString();
     i.defaultServer = s.value(Key::defaultServer).toString();
     i.defaultPassword = s.value(Key::defaultPassword).toString();
     i.linkedServer = s.value(Key::linkedServer).toString();
@@ -74,14 +76,18 @@ void Installation::save(const QString& path) const
 {
     QSettings s(path, QSettings::IniFormat);
     s.setValue(Key::scrambleKey, scrambleKey);
-    for (int n = 0; n < knownServers.size(); ++n) s.setValue(Key::knownServer.arg(n + 1), knownServers.at(n));
-    for (int n = 0; n < knownPasswords.size(); ++n) s.setValue(Key::knownPassword.arg(n + 1), knownPasswords.at(n));
+    for (int n = 0; n < knownServers.size(); ++n)
+        s.setValue(Key::knownServer.arg(n + 1), knownServers.at(n));
+    for (int n = 0; n < knownPasswords.size(); ++n)
+        s.setValue(Key::knownPassword.arg(n + 1), knownPasswords.at(n));
     s.setValue(Key::defaultServer, defaultServer);
     s.setValue(Key::defaultPassword, defaultPassword);
     s.setValue(Key::linkedServer, linkedServer);
-    if (!odbcDriver.isEmpty()) s.setValue(Key::odbcDriver, odbcDriver);
+    if (!odbcDriver.isEmpty())
+        s.setValue(Key::odbcDriver, odbcDriver);
     s.setValue(Key::engine, engine);
-    if (port > 0) s.setValue(Key::port, port);
+    if (port > 0)
+        s.setValue(Key::port, port);
     s.setValue(Key::dataDir, dataDir);
     s.setValue(Key::loginTimeout, loginTimeout);
     s.setValue(Key::connectionTimeout, connectionTimeout);
@@ -91,7 +97,8 @@ void Installation::save(const QString& path) const
     s.setValue(Key::reader, reader);
     s.setValue(Key::camera, camera);
     s.sync();
-    if (s.status() != QSettings::NoError) throw AppError(QStringLiteral("Cannot write %1").arg(path));
+    if (s.status() != QSettings::NoError)
+        throw AppError(QStringLiteral("Cannot write %1").arg(path));
 }
 
 const Installation& Installation::current()

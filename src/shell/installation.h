@@ -7,22 +7,22 @@
 // once from the installation settings file.
 struct Installation {
     QString scrambleKey;
-    QStringList knownServers;    // 3 entries, scrambled
-    QStringList knownPasswords;  // 2 entries, scrambled
+    QStringList knownServers;   // 3 entries, scrambled
+    QStringList knownPasswords; // 2 entries, scrambled
     QString defaultServer;
     QString defaultPassword;
-    QString linkedServer;        // where the head-office HR table is reached
+    QString linkedServer; // where the head-office HR table is reached
     QString odbcDriver;
-    QString engine;              // "sqlserver", "postgresql" or "sqlite"
-    int port = 0;                // server's TCP port; 0: the driver's default
-    QString dataDir;             // embedded database files
-    QString documentRoot;        // holds <branch>/ and PICT/
-    QString paramFile;           // the branch parameter file
-    QString settingsDir;         // a private settings scope (the demo's); empty = the user's
-    QString reader;              // "simulated" or "libfprint"
-    QString camera;              // "testpattern" or "qt"
-    int loginTimeout = 5;        // seconds to wait for a server to accept a login
-    int connectionTimeout = 5;   // seconds to wait for a server to answer a request
+    QString engine;            // "sqlserver", "postgresql" or "sqlite"
+    int port = 0;              // server's TCP port; 0: the driver's default
+    QString dataDir;           // embedded database files
+    QString documentRoot;      // holds <branch>/ and PICT/
+    QString paramFile;         // the branch parameter file
+    QString settingsDir;       // a private settings scope (the demo's); empty = the user's
+    QString reader;            // "simulated" or "libfprint"
+    QString camera;            // "testpattern" or "qt"
+    int loginTimeout = 5;      // seconds to wait for a server to accept a login
+    int connectionTimeout = 5; // seconds to wait for a server to answer a request
 
     bool embedded() const { return engine == QStringLiteral("sqlite"); }
     bool postgresql() const { return engine == QStringLiteral("postgresql"); }

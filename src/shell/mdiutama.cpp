@@ -1,11 +1,13 @@
 #include "shell/mdiutama.h"
 
 #include "shell/globals.h"
+#include "shell/windowplace.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -121,12 +123,18 @@ QWidget* mdiUTAMA::showWindow(const QString& kind)
     QMdiSubWindow* sub = nullptr;
     for (QMdiSubWindow* s : m_area->subWindowList())
         if (s->widget() == w) sub = s;
-    if (!sub) {
+    const bool added = !sub;
+    if (added) {
         sub = m_area->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        // A window of fixed size stays at its size: no maximising into a grey field.
+        if (w->minimumSize() == w->maximumSize() || (w->layout() && w->layout()->sizeConstraint() == QLayout::SetFixedSize))
+            sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     }
     sub->show();
     w->show();
+    if (added) placeInFrame(sub);
     m_area->setActiveSubWindow(sub);
     sub->raise();
     return w;

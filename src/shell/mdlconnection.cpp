@@ -15,16 +15,17 @@ QString odbcValue(const QString& v)
     static const QString special = QStringLiteral(";{}=[](),?*!@ ");
     bool needs = v.isEmpty() ? false : (v.front().isSpace() || v.back().isSpace());
     for (const QChar c : v)
-        if (special.contains(c)) needs = true;
-    if (!needs) return v;
+        if (special.contains(c))
+            needs = true;
+    if (!needs)
+        return v;
     QString escaped = v;
     escaped.replace(u'}', QStringLiteral("}}"));
     return u'{' + escaped + u'}';
 }
 } // namespace
 
-QString makeCONNSTRING(const QString& login, const QString& password, const QString& database,
-                       const QString& server)
+QString makeCONNSTRING(const QString& login, const QString& password, const QString& database, const QString& server)
 {
     const Installation& inst = Installation::current();
     const QString driver = QString(inst.odbcDriver).replace(u'}', QStringLiteral("}}"));
@@ -33,12 +34,19 @@ QString makeCONNSTRING(const QString& login, const QString& password, const QStr
         // The driver has no request timeout; the server's own ends any
         // statement (a lock wait included) that runs longer, and comes back
         // with every reconnection.
-        return QStringLiteral("DRIVER={%1};SERVER=%2;%3DATABASE=%4;UID=%5;PWD=%6;pqopt={options=-cstatement_timeout=%7}")
+        return QStringLiteral(
+                   "DRIVER={%1};SERVER=%2;%3DATABASE=%4;UID=%5;PWD=%6;pqopt={options=-cstatement_timeout=%7}")
             .arg(driver, odbcValue(server), port, odbcValue(database), odbcValue(login), odbcValue(password))
             .arg(qint64(inst.connectionTimeout) * 1000);
     }
-    return QStringLiteral("DRIVER={%1};SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;TrustServerCertificate=yes")
-        .arg(driver, odbcValue(server), odbcValue(database), odbcValue(login), odbcValue(password));
+    QString text = QStringLiteral("DRIVER={%1};SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;TrustServerCertificate=yes")
+                       .arg(driver, odbcValue(server), odbcValue(database), odbcValue(login), odbcValue(password));
+    // FreeTDS, left to choose, falls back to the Sybase protocol when a server
+    // does not answer, and then never gives up: the login timeout is honoured
+    // only with the SQL Server protocol named.
+    if (inst.odbcDriver.contains(QStringLiteral("FreeTDS"), Qt::CaseInsensitive))
+        text += QStringLiteral(";TDS_Version=7.4");
+    return text;
 }
 
 QString embeddedDatabaseFile(const QString& database)
@@ -46,7 +54,8 @@ QString embeddedDatabaseFile(const QString& database)
     // Database names come from tables too (another branch's code): never a path.
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
     if (!plain.match(database).hasMatch())
-        throw AppError(QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(database));
+        throw AppError(
+            QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(database));
     return QDir(Installation::current().dataDir).absoluteFilePath(database + QStringLiteral(".sqlite"));
 }
 

@@ -115,7 +115,7 @@ QString paramFilePath()
 #endif
 }
 
-bool Main()
+bool Main(bool showSetup)
 {
     gVERSI = QStringLiteral("003");
     gVERSILABEL = QStringLiteral("003.5");
@@ -129,7 +129,7 @@ bool Main()
         }
         gAPPNAME = readFirstLine(paramFile);
 
-        if (!tvrUTILS::instance().isSetUp()) {
+        if (showSetup || !tvrUTILS::instance().isSetUp()) {
             formSETUP setup;
             setup.exec();
             if (!tvrUTILS::instance().isSetUp()) {

@@ -1,5 +1,7 @@
 #include "shell/textinput.h"
 
+#include "shell/scramble.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -24,7 +26,8 @@ protected:
             }
             if ((m_options & TextInput::DigitsOnly) && !k->text().isEmpty()) {
                 const int code = k->text().at(0).unicode();
-                if (onlyNUMBER(code, nullptr) == 0) return true;
+                if (onlyNUMBER(code, nullptr) == 0)
+                    return true;
             }
         } else if (ev->type() == QEvent::FocusIn && (m_options & TextInput::SelectOnFocus)) {
             QTimer::singleShot(0, box, [box] { box->selectAll(); });
@@ -44,7 +47,8 @@ void apply(QLineEdit* box, int options)
     if (options & UpperCase) {
         QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
             const QString upper = text.toUpper();
-            if (upper == text) return;
+            if (upper == text)
+                return;
             const int pos = box->cursorPosition();
             box->setText(upper);
             box->setCursorPosition(pos);
@@ -53,12 +57,22 @@ void apply(QLineEdit* box, int options)
 }
 } // namespace TextInput
 
+QString codePageRefusal(const QString& boxLabel, const QString& text)
+{
+    const QString bad = firstOutsideCodePage(text);
+    if (bad.isEmpty())
+        return {};
+    return boxLabel + QStringLiteral(" tidak boleh berisi karakter \"") + bad +
+           QStringLiteral("\". Gunakan huruf Latin, angka dan tanda baca saja.");
+}
+
 int onlyNUMBER(int keyCode, QWidget* from)
 {
     const bool digit = keyCode >= '0' && keyCode <= '9';
     if (digit || keyCode < 32) {
         if (keyCode == 13) {
-            if (from) sendTAB(from);
+            if (from)
+                sendTAB(from);
             return 0;
         }
         return keyCode;

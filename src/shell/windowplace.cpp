@@ -1,6 +1,8 @@
 #include "shell/windowplace.h"
 
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QWidget>
 
@@ -11,4 +13,14 @@ void placeCentred(QWidget* w, int divisor)
     const QRect free = screen->availableGeometry();
     const QSize size = w->frameGeometry().size();
     w->move(free.x() + (free.width() - size.width()) / 2, free.y() + (free.height() - size.height()) / divisor);
+}
+
+void placeInFrame(QMdiSubWindow* sub)
+{
+    QMdiArea* area = sub->mdiArea();
+    if (!area) return;
+    const QSize free = area->viewport()->size();
+    const QSize own = sub->sizeHint();
+    sub->resize(own);
+    sub->move(qMax(0, (free.width() - own.width()) / 2), qMax(0, (free.height() - own.height()) / 3));
 }

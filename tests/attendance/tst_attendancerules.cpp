@@ -1,6 +1,7 @@
 #include "attendance/attendancerules.h"
 #include "data/apperror.h"
 #include "data/serverclock.h"
+#include "data/sql.h"
 #include "data/utility.h"
 #include "shell/globals.h"
 #include "support/testdb.h"
@@ -47,9 +48,11 @@ QStringList dayRow(const QString& nip, const QString& day)
                              "WHERE NIP = ? AND TANGGAL = ?"));
     q.addBindValue(nip);
     q.addBindValue(day);
-    if (!q.exec() || !q.next()) return {};
+    if (!q.exec() || !q.next())
+        return {};
     QStringList out;
-    for (int i = 0; i < 7; ++i) out << q.value(i).toString();
+    for (int i = 0; i < 7; ++i)
+        out << q.value(i).toString();
     return out;
 }
 
@@ -81,6 +84,8 @@ private slots:
     void noKeyWithoutUserOrUnknownUser();
     void collectorCodesRegisteredOnce();
     void failingStatementKeepsEarlierOnes();
+    void otherStationInsertsFirst_data();
+    void otherStationInsertsFirst();
 };
 
 void tst_attendancerules::firstTouch_data()
@@ -88,27 +93,27 @@ void tst_attendancerules::firstTouch_data()
     QTest::addColumn<QDateTime>("server");
     QTest::addColumn<int>("interval");
     QTest::addColumn<QString>("day");
-    QTest::addColumn<QStringList>("expected");  // JAM, JAM_IN, JAM_OUT, KETERANGAN, TELAT
+    QTest::addColumn<QStringList>("expected"); // JAM, JAM_IN, JAM_OUT, KETERANGAN, TELAT
 
     // 14 Dec 2026 is a Monday, 19 a Saturday, 20 a Sunday.
     QTest::newRow("weekday 15:59:59 in") << at(14, "15:59:59") << 0 << "2026-12-14"
                                          << QStringList{"15:59:59", "", "", "IN", "07:59"};
-    QTest::newRow("weekday 16:00:00 out") << at(14, "16:00:00") << 0 << "2026-12-14"
-                                          << QStringList{"00:00:00", "", "16:00:00", "OUT", "08:00"};
-    QTest::newRow("saturday 13:59:59 in") << at(19, "13:59:59") << 0 << "2026-12-19"
-                                          << QStringList{"13:59:59", "", "", "IN", "05:59"};
-    QTest::newRow("saturday 14:00:00 out") << at(19, "14:00:00") << 0 << "2026-12-19"
-                                           << QStringList{"00:00:00", "", "14:00:00", "OUT", "06:00"};
+    QTest::newRow("weekday 16:00:00 out")
+        << at(14, "16:00:00") << 0 << "2026-12-14" << QStringList{"00:00:00", "", "16:00:00", "OUT", "08:00"};
+    QTest::newRow("saturday 13:59:59 in")
+        << at(19, "13:59:59") << 0 << "2026-12-19" << QStringList{"13:59:59", "", "", "IN", "05:59"};
+    QTest::newRow("saturday 14:00:00 out")
+        << at(19, "14:00:00") << 0 << "2026-12-19" << QStringList{"00:00:00", "", "14:00:00", "OUT", "06:00"};
     QTest::newRow("sunday 13:59:59 in") << at(20, "13:59:59") << 0 << "2026-12-20"
                                         << QStringList{"13:59:59", "", "", "IN", "05:59"};
     QTest::newRow("sunday 14:00:00 out") << at(20, "14:00:00") << 0 << "2026-12-20"
                                          << QStringList{"00:00:00", "", "14:00:00", "OUT", "06:00"};
     // Local Monday 00:30 is server Sunday 23:30: Sunday's date.
-    QTest::newRow("interval 1 across midnight") << at(20, "23:30:00") << 1 << "2026-12-20"
-                                                << QStringList{"00:30:00", "", "", "IN", ""};
+    QTest::newRow("interval 1 across midnight")
+        << at(20, "23:30:00") << 1 << "2026-12-20" << QStringList{"00:30:00", "", "", "IN", ""};
     // Server Saturday 13:30 is local 14:30: the weekend boundary is local.
-    QTest::newRow("interval 1 weekend out") << at(19, "13:30:00") << 1 << "2026-12-19"
-                                            << QStringList{"00:00:00", "", "14:30:00", "OUT", "06:30"};
+    QTest::newRow("interval 1 weekend out")
+        << at(19, "13:30:00") << 1 << "2026-12-19" << QStringList{"00:00:00", "", "14:30:00", "OUT", "06:30"};
     QTest::newRow("08:01 on time") << at(14, "08:01:59") << 0 << "2026-12-14"
                                    << QStringList{"08:01:59", "", "", "IN", ""};
     QTest::newRow("08:02 late") << at(14, "08:02:00") << 0 << "2026-12-14"
@@ -128,6 +133,8 @@ void tst_attendancerules::firstTouch()
     gINTERVAL = qint16(interval);
     insDATA(staff());
     QCOMPARE(dayRow(QStringLiteral("1010003"), day).mid(0, 5), expected);
+    // On time is the empty text, as the table keeps it, never NULL.
+    QCOMPARE(rows(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN WHERE TELAT IS NULL")), 0);
 }
 
 void tst_attendancerules::sequences_data()
@@ -140,8 +147,7 @@ void tst_attendancerules::sequences_data()
                               << QStringList{"00:00:00", "", "18:00:00", "OUT", "09:00"};
     QTest::newRow("in, out, in") << QStringList{"08:30:00", "16:10:00", "16:20:00"}
                                  << QStringList{"08:30:00", "", "16:20:00", "IN/OUT", "00:30"};
-    QTest::newRow("in, in") << QStringList{"07:00:00", "09:00:00"}
-                            << QStringList{"07:00:00", "09:00:00", "", "IN", ""};
+    QTest::newRow("in, in") << QStringList{"07:00:00", "09:00:00"} << QStringList{"07:00:00", "09:00:00", "", "IN", ""};
 }
 
 void tst_attendancerules::sequences()
@@ -167,7 +173,7 @@ void tst_attendancerules::crossBranchRow()
     e.karyawan2 = true;
     insDATA(e);
     EmployeeRow own = staff();
-    own.cabang = QStringLiteral("999");  // a branch-list row always records this branch
+    own.cabang = QStringLiteral("999"); // a branch-list row always records this branch
     insDATA(own);
     QCOMPARE(dayRow(QStringLiteral("9000002"), QStringLiteral("2026-12-14")).mid(5), (QStringList{"201", "101"}));
     QCOMPARE(dayRow(QStringLiteral("1010003"), QStringLiteral("2026-12-14")).mid(5), (QStringList{"101", "101"}));
@@ -180,10 +186,12 @@ void tst_attendancerules::nameWithApostrophe()
     EmployeeRow e = staff(QStringLiteral("1010099"), QStringLiteral("JO'KO O'NEIL"));
     e.aotagih1 = QStringLiteral("K'01");
     insDATA(e);
-    QCOMPARE(TestEnv::scalar(cnUSER, QStringLiteral("SELECT NAMAKARYAWAN FROM ABSENKARYAWAN WHERE NIP = ?"),
-                             {e.nip}).toString(), e.nama);
-    QCOMPARE(TestEnv::scalar(cnAR, QStringLiteral("SELECT keterangan FROM DAFTARAO WHERE kodeao = ?"),
-                             {e.aotagih1}).toString(), e.nama);
+    QCOMPARE(TestEnv::scalar(cnUSER, QStringLiteral("SELECT NAMAKARYAWAN FROM ABSENKARYAWAN WHERE NIP = ?"), {e.nip})
+                 .toString(),
+             e.nama);
+    QCOMPARE(TestEnv::scalar(cnAR, QStringLiteral("SELECT keterangan FROM DAFTARAO WHERE kodeao = ?"), {e.aotagih1})
+                 .toString(),
+             e.nama);
 }
 
 void tst_attendancerules::keyShape()
@@ -224,7 +232,8 @@ void tst_attendancerules::financeKeysHereAndInSecondBranch()
     Connection other(QStringLiteral("check-102"));
     TestEnv::openDatabase(other, QStringLiteral("102_AR"));
     QCOMPARE(rows(other, QStringLiteral("SELECT COUNT(*) FROM GENERATE")), 1);
-    QCOMPARE(TestEnv::scalar(other, QStringLiteral("SELECT userid FROM GENERATE")).toString(), QStringLiteral("BUDI102"));
+    QCOMPARE(TestEnv::scalar(other, QStringLiteral("SELECT userid FROM GENERATE")).toString(),
+             QStringLiteral("BUDI102"));
     other.close();
 }
 
@@ -237,7 +246,8 @@ void tst_attendancerules::financeKeyAtAnotherBranch()
     e.karyawan2 = true;
     insDATA(e);
     QCOMPARE(rows(cnAR, QStringLiteral("SELECT COUNT(*) FROM GENERATE")), 1);
-    QCOMPARE(TestEnv::scalar(cnAR, QStringLiteral("SELECT userid FROM GENERATE")).toString(), QStringLiteral("BUDI102"));
+    QCOMPARE(TestEnv::scalar(cnAR, QStringLiteral("SELECT userid FROM GENERATE")).toString(),
+             QStringLiteral("BUDI102"));
     Connection other(QStringLiteral("check-102"));
     TestEnv::openDatabase(other, QStringLiteral("102_AR"));
     QCOMPARE(rows(other, QStringLiteral("SELECT COUNT(*) FROM GENERATE")), 0);
@@ -278,7 +288,7 @@ void tst_attendancerules::noKeyWithoutUserOrUnknownUser()
     unknown.nip = QStringLiteral("1010098");
     unknown.userid = QStringLiteral("NOBODY");
     unknown.userid2.clear();
-    unknown.aotagih1 = QStringLiteral("K0009");  // finance staff register no collector codes
+    unknown.aotagih1 = QStringLiteral("K0009"); // finance staff register no collector codes
     insDATA(unknown);
     QCOMPARE(rows(cnAR, QStringLiteral("SELECT COUNT(*) FROM GENERATE")), 0);
     QCOMPARE(rows(cnAR, QStringLiteral("SELECT COUNT(*) FROM DAFTARAO")), 0);
@@ -300,7 +310,8 @@ void tst_attendancerules::collectorCodesRegisteredOnce()
     QSqlQuery q(cnAR.db());
     QVERIFY(q.exec(QStringLiteral("SELECT kodeao, keterangan, tgl_in FROM DAFTARAO ORDER BY kodeao")));
     QStringList got;
-    while (q.next()) got << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + stamp(q.value(2));
+    while (q.next())
+        got << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + stamp(q.value(2));
     QCOMPARE(got, (QStringList{"K0001|AGUS PRATAMA|2026-12-14 08:00:00", "K0002|LAMA|2020-01-01 00:00:00"}));
 }
 
@@ -311,6 +322,89 @@ void tst_attendancerules::failingStatementKeepsEarlierOnes()
     TestEnv::exec(cnAR, QStringLiteral("DROP TABLE GENERATE"));
     QVERIFY_THROWS_EXCEPTION(AppError, insDATA(budi()));
     QCOMPARE(dayRow(QStringLiteral("1010001"), QStringLiteral("2026-12-14")).value(3), QStringLiteral("IN"));
+}
+
+void tst_attendancerules::otherStationInsertsFirst_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("attendance row") << "ABSENKARYAWAN";
+    QTest::newRow("day key") << "GENERATE";
+    QTest::newRow("collector code") << "DAFTARAO";
+}
+
+// A second station records the same employee at the same moment: its insert
+// lands between this station's check and its insert. This touch becomes the
+// update, and both touches are kept.
+void tst_attendancerules::otherStationInsertsFirst()
+{
+    QFETCH(QString, table);
+    TestEnv env(TestEnv::Demo, at(14, "07:50:30"));
+    env.openBranch();
+    Connection userTwo(QStringLiteral("station2-user"));
+    Connection arTwo(QStringLiteral("station2-ar"));
+    TestEnv::openDatabase(userTwo, cnUSER.database());
+    TestEnv::openDatabase(arTwo, cnAR.database());
+
+    EmployeeRow e = budi();
+    e.userid2.clear();
+    if (table == "DAFTARAO") {
+        e = staff();
+        e.aotagih1 = QStringLiteral("K0001");
+    }
+    int hits = 0;
+    setBeforeInsert([&](const QString& t) {
+        if (t != table)
+            return;
+        ++hits;
+        if (t == "ABSENKARYAWAN")
+            execSQL(userTwo,
+                    QStringLiteral("INSERT INTO ABSENKARYAWAN (CABANG, NIP, NAMAKARYAWAN, TANGGAL, JAM, "
+                                   "KETERANGAN, TELAT, ABSENDI) VALUES ('101', ?, ?, '2026-12-14', "
+                                   "'07:50:29', 'IN', '', '101')"),
+                    {e.nip, e.nama});
+        else if (t == "GENERATE")
+            execSQL(arTwo,
+                    QStringLiteral("INSERT INTO GENERATE (userid, password, mykey, nmkomputer, status, tgl_in) "
+                                   "VALUES (?, 'x', 'aa000AAAAA', '14-12-2026 07:50:29', 'IN', "
+                                   "'2026-12-14 07:50:29')"),
+                    {e.userid});
+        else
+            execSQL(arTwo, QStringLiteral("INSERT INTO DAFTARAO (kodeao, keterangan, tgl_in) "
+                                          "VALUES ('K0001', 'STASIUN 2', '2026-12-14 07:50:29')"));
+    });
+    try {
+        insDATA(e);
+    } catch (const AppError& err) {
+        setBeforeInsert({});
+        QFAIL(qPrintable(QStringLiteral("the touch was lost: ") + err.description()));
+    }
+    setBeforeInsert({});
+    QCOMPARE(hits, 1);
+    QCOMPARE(rows(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN WHERE NIP = ?"), {e.nip}), 1);
+    const QStringList day = dayRow(e.nip, QStringLiteral("2026-12-14"));
+    if (table == "ABSENKARYAWAN") {
+        // The other station's clock-in stays the first; this one is the repeat.
+        QCOMPARE(day.mid(0, 4), (QStringList{"07:50:29", "07:50:30", "", "IN"}));
+    } else if (table == "GENERATE") {
+        QCOMPARE(day.mid(0, 4), (QStringList{"07:50:30", "", "", "IN"}));
+        QSqlQuery q(cnAR.db());
+        QVERIFY(q.exec(QStringLiteral("SELECT g.mykey, g.nmkomputer, g.password = u.password, g.tgl_in "
+                                      "FROM GENERATE g JOIN TBLUSER u ON u.namauser = g.userid")));
+        QVERIFY(q.next());
+        QVERIFY(q.value(0).toString() != QStringLiteral("aa000AAAAA"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("14-12-2026 07:50:30"));
+        QVERIFY(q.value(2).toBool());
+        QCOMPARE(stamp(q.value(3)), QStringLiteral("2026-12-14 07:50:29"));
+        QVERIFY(!q.next());
+    } else {
+        QCOMPARE(day.mid(0, 4), (QStringList{"07:50:30", "", "", "IN"}));
+        QCOMPARE(rows(cnAR, QStringLiteral("SELECT COUNT(*) FROM DAFTARAO WHERE kodeao = ?"), {e.aotagih1}), 1);
+        QCOMPARE(TestEnv::scalar(cnAR, QStringLiteral("SELECT keterangan FROM DAFTARAO WHERE kodeao = ?"), {e.aotagih1})
+                     .toString(),
+                 QStringLiteral("STASIUN 2"));
+    }
+    userTwo.close();
+    arTwo.close();
 }
 
 QTEST_MAIN(tst_attendancerules)

@@ -5,6 +5,7 @@
 // with the server's variables exported (see README), e.g.
 //   set -a; . DIR/env; set +a; ./bench_engines [runs]
 // Without them only the embedded engine is measured.
+#include "app/program.h"
 #include "attendance/formabsen.h"
 #include "data/browsedriver.h"
 #include "data/dialect.h"
@@ -17,7 +18,6 @@
 #include "shell/mdiutama.h"
 #include "shell/msgbox.h"
 #include "shell/scramble.h"
-#include "app/program.h"
 #include "support/testdb.h"
 
 #include <QApplication>
@@ -63,14 +63,15 @@ void touches(const QString& identity, const QString& label, int runs)
         QElapsedTimer t;
         double greeted = -1;
         const auto c = QObject::connect(sim, &FingerReader::identified, &w, [&] {
-            if (!user->text().isEmpty()) greeted = t.nsecsElapsed() / 1e6;
+            if (!user->text().isEmpty())
+                greeted = t.nsecsElapsed() / 1e6;
         });
         QSignalSpy spy(sim, &FingerReader::identified);
         const qint64 before = statementCount();
         t.start();
         sim->touch(identity);
         spy.wait(10000);
-        QCoreApplication::processEvents();  // the re-arm that follows the greeting
+        QCoreApplication::processEvents(); // the re-arm that follows the greeting
         QCoreApplication::processEvents();
         QObject::disconnect(c);
         statements = statementCount() - before;
@@ -92,7 +93,8 @@ void logins(int runs)
         TestEnv env;
         env.openBranch();
         TestEnv::exec(cnAR, "INSERT INTO GENERATE (userid, password, mykey, nmkomputer, status) VALUES (?, ?, ?, ?, ?)",
-                      {QStringLiteral("SITI"), scrambleTEXT(QStringLiteral("siti"), Installation::current().scrambleKey),
+                      {QStringLiteral("SITI"),
+                       scrambleTEXT(QStringLiteral("siti"), Installation::current().scrambleKey),
                        QStringLiteral("ab123CDEFG"), QStringLiteral("14-12-2026 07:55:10"), QStringLiteral("IN")});
         registerWindows();
         mdiUTAMA::registerWindow(QStringLiteral("formCS"), [] {
@@ -151,7 +153,8 @@ void browseOpen(int runs)
         t.start();
         showBROWSE(12, Dialect::likeBound(QStringLiteral("kdkolektor")), {QStringLiteral("%")});
         statements = statementCount() - before;
-        if (d.codes.size() != 1000) out << "  browse: listed " << d.codes.size() << " rows\n";
+        if (d.codes.size() != 1000)
+            out << "  browse: listed " << d.codes.size() << " rows\n";
         ms << openMs;
     }
     out << "  browse open on 1,000 codes (query, fill, show): " << spread(ms) << ", " << statements << " statements\n";

@@ -2,7 +2,7 @@
 #include "data/formbrowse.h"
 #include "support/modaldriver.h"
 
-#include <QTableWidget>
+#include <QTableView>
 #include <functional>
 
 // Acts on the browse window once it runs modally, and records what it
@@ -14,17 +14,17 @@ public:
               auto* browse = static_cast<formBROWSE*>(w);
               opened = true;
               title = browse->findChild<QWidget*>(QStringLiteral("TITLE"))->property("text").toString();
-              auto* grid = browse->findChild<QTableWidget*>(QStringLiteral("FLEXI"));
-              for (int r = 0; r < grid->rowCount(); ++r)
-                  codes << (grid->item(r, 0) ? grid->item(r, 0)->text() : QString());
-              if (act) act(browse);
+              const QAbstractItemModel* rows = browse->findChild<QTableView*>(QStringLiteral("FLEXI"))->model();
+              for (int r = 0; r < rows->rowCount(); ++r)
+                  codes << rows->index(r, 0).data().toString();
+              if (act)
+                  act(browse);
           })
-    {
-    }
+    {}
 
     bool opened = false;
     QString title;
-    QStringList codes;  // column KODE, top to bottom, as loaded
+    QStringList codes; // column KODE, top to bottom, as loaded
 
 private:
     ModalDriver m_driver;

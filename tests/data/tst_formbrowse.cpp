@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 // The browse window driven as a user would, over the demo branch codes
@@ -19,13 +19,23 @@
 class TestFormBrowse : public QObject {
     Q_OBJECT
 
-    static QTableWidget* grid(formBROWSE* w) { return w->findChild<QTableWidget*>(QStringLiteral("FLEXI")); }
+    static QTableView* grid(formBROWSE* w) { return w->findChild<QTableView*>(QStringLiteral("FLEXI")); }
+    static int rowCount(formBROWSE* w) { return grid(w)->model()->rowCount(); }
+    static QString text(formBROWSE* w, int row, int c) { return grid(w)->model()->index(row, c).data().toString(); }
+    static QString header(formBROWSE* w, int c) { return grid(w)->model()->headerData(c, Qt::Horizontal).toString(); }
+    static QColor shade(formBROWSE* w, int row, int c)
+    {
+        return grid(w)->model()->index(row, c).data(Qt::BackgroundRole).value<QBrush>().color();
+    }
     static QString currentCode(formBROWSE* w)
     {
-        const QTableWidget* g = grid(w);
-        return g->currentRow() >= 0 && g->item(g->currentRow(), 0) ? g->item(g->currentRow(), 0)->text() : QString();
+        const QModelIndex current = grid(w)->currentIndex();
+        return current.isValid() ? text(w, current.row(), 0) : QString();
     }
-    static QString showAllBranches() { return showBROWSE(9, Dialect::likeBound(QStringLiteral("kdcab")), {QStringLiteral("%")}); }
+    static QString showAllBranches()
+    {
+        return showBROWSE(9, Dialect::likeBound(QStringLiteral("kdcab")), {QStringLiteral("%")});
+    }
     static void clickHeader(formBROWSE* w, int column)
     {
         QHeaderView* h = grid(w)->horizontalHeader();
@@ -35,7 +45,8 @@ class TestFormBrowse : public QObject {
     static QStringList column(formBROWSE* w, int c)
     {
         QStringList out;
-        for (int r = 0; r < grid(w)->rowCount(); ++r) out << grid(w)->item(r, c)->text();
+        for (int r = 0; r < rowCount(w); ++r)
+            out << text(w, r, c);
         return out;
     }
 
@@ -54,11 +65,11 @@ private slots:
         int current = -2;
         BrowseDriver d([&](formBROWSE* w) {
             caption = w->windowTitle();
-            header0 = grid(w)->horizontalHeaderItem(0)->text();
-            header1 = grid(w)->horizontalHeaderItem(1)->text();
-            row0 = grid(w)->item(0, 1)->background().color();
-            row1 = grid(w)->item(1, 1)->background().color();
-            current = grid(w)->currentRow();
+            header0 = header(w, 0);
+            header1 = header(w, 1);
+            row0 = shade(w, 0, 1);
+            row1 = shade(w, 1, 1);
+            current = grid(w)->currentIndex().row();
             w->close();
         });
         QCOMPARE(showAllBranches(), QString());
@@ -82,17 +93,50 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("code");
-        QTest::newRow("prefix") << "txt_TARGET1" << "11" << "11" << "110";
-        QTest::newRow("lower case") << "txt_TARGET1" << "a1" << "A1" << "A10";
-        QTest::newRow("any one char") << "txt_TARGET1" << "?02" << "?02" << "102";
-        QTest::newRow("digit") << "txt_TARGET1" << "#0#" << "#0#" << "101";
-        QTest::newRow("list range") << "txt_TARGET1" << "[b-c]" << "[B-C]" << "B01";
-        QTest::newRow("not in list") << "txt_TARGET1" << "[!0-9a]" << "[!0-9A]" << "B01";
-        QTest::newRow("no match keeps row") << "txt_TARGET1" << "Z" << "Z" << "101";
-        QTest::newRow("unclosed list keeps row") << "txt_TARGET1" << "[b" << "[B" << "101";
-        QTest::newRow("description") << "txt_TARGET2" << "posko c" << "POSKO C" << "A01";
-        QTest::newRow("description inside") << "txt_TARGET2" << "*tambun" << "*TAMBUN" << "B02";
-        QTest::newRow("later row") << "txt_TARGET2" << "cabang s" << "CABANG S" << "301";
+        QTest::newRow("prefix") << "txt_TARGET1"
+                                << "11"
+                                << "11"
+                                << "110";
+        QTest::newRow("lower case") << "txt_TARGET1"
+                                    << "a1"
+                                    << "A1"
+                                    << "A10";
+        QTest::newRow("any one char") << "txt_TARGET1"
+                                      << "?02"
+                                      << "?02"
+                                      << "102";
+        QTest::newRow("digit") << "txt_TARGET1"
+                               << "#0#"
+                               << "#0#"
+                               << "101";
+        QTest::newRow("list range") << "txt_TARGET1"
+                                    << "[b-c]"
+                                    << "[B-C]"
+                                    << "B01";
+        QTest::newRow("not in list") << "txt_TARGET1"
+                                     << "[!0-9a]"
+                                     << "[!0-9A]"
+                                     << "B01";
+        QTest::newRow("no match keeps row") << "txt_TARGET1"
+                                            << "Z"
+                                            << "Z"
+                                            << "101";
+        QTest::newRow("unclosed list keeps row") << "txt_TARGET1"
+                                                 << "[b"
+                                                 << "[B"
+                                                 << "101";
+        QTest::newRow("description") << "txt_TARGET2"
+                                     << "posko c"
+                                     << "POSKO C"
+                                     << "A01";
+        QTest::newRow("description inside") << "txt_TARGET2"
+                                            << "*tambun"
+                                            << "*TAMBUN"
+                                            << "B02";
+        QTest::newRow("later row") << "txt_TARGET2"
+                                   << "cabang s"
+                                   << "CABANG S"
+                                   << "301";
     }
     void findRow()
     {
@@ -108,10 +152,10 @@ private slots:
             QTest::keyClicks(edit, typed);
             text = edit->text();
             found = currentCode(w);
-            selectedItems = int(grid(w)->selectedItems().size());
+            selectedItems = int(grid(w)->selectionModel()->selectedIndexes().size());
             const QScrollBar* bar = grid(w)->verticalScrollBar();
             topRow = bar->value();
-            expectedTop = qMin(grid(w)->currentRow(), bar->maximum());
+            expectedTop = qMin(grid(w)->currentIndex().row(), bar->maximum());
             w->close();
         });
         showAllBranches();
@@ -132,12 +176,12 @@ private slots:
             afterOne = column(w, 0);
             clickHeader(w, 0);
             afterTwo = column(w, 0);
-            h0 = grid(w)->horizontalHeaderItem(0)->text();
+            h0 = header(w, 0);
             clickHeader(w, 1);
             afterOther = column(w, 1);
-            h0b = grid(w)->horizontalHeaderItem(0)->text();
-            h1 = grid(w)->horizontalHeaderItem(1)->text();
-            firstRow = grid(w)->item(0, 0)->background().color();
+            h0b = header(w, 0);
+            h1 = header(w, 1);
+            firstRow = shade(w, 0, 0);
             // The header is the selection after a sort: OK picks no code.
             QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
         });
@@ -161,7 +205,7 @@ private slots:
         QStringList seen;
         QString boxText;
         BrowseDriver d([&](formBROWSE* w) {
-            QTableWidget* g = grid(w);
+            QTableView* g = grid(w);
             g->setFocus();
             QTest::keyClick(g, Qt::Key_Down);
             seen << currentCode(w);
@@ -179,10 +223,10 @@ private slots:
             QTest::keyClick(edit, Qt::Key_Down);
             seen << currentCode(w);
             boxText = edit->text();
-            g->setCurrentCell(g->rowCount() - 1, 0);
+            g->setCurrentIndex(g->model()->index(rowCount(w) - 1, 0));
             QTest::keyClick(g, Qt::Key_Down);
             seen << currentCode(w);
-            seen << QString::number(int(g->selectedItems().size()));
+            seen << QString::number(int(g->selectionModel()->selectedIndexes().size()));
             QTest::keyClick(g, Qt::Key_Return);
         });
         QCOMPARE(showAllBranches(), QStringLiteral("C01"));
@@ -201,12 +245,12 @@ private slots:
     {
         QFETCH(QString, how);
         BrowseDriver d([&](formBROWSE* w) {
-            QTableWidget* g = grid(w);
+            QTableView* g = grid(w);
             QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("txt_TARGET1")), QStringLiteral("A04"));
             if (how == QLatin1String("ok")) {
                 QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
             } else if (how == QLatin1String("double")) {
-                const QRect r = g->visualItemRect(g->item(g->currentRow(), 1));
+                const QRect r = g->visualRect(g->currentIndex().siblingAtColumn(1));
                 // An item view takes a double-click only after a press on the same cell.
                 QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
                 QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, r.center());
@@ -223,7 +267,7 @@ private slots:
     {
         int rows = -1;
         BrowseDriver d([&](formBROWSE* w) {
-            rows = grid(w)->rowCount();
+            rows = rowCount(w);
             QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
         });
         QCOMPARE(showBROWSE(12, Dialect::likeBound(QStringLiteral("kdkolektor")), {QStringLiteral("X%")}), QString());
@@ -257,7 +301,8 @@ private slots:
 
     void codeReadingCancelIsStillPicked()
     {
-        if (cnAR.engine() != Engine::Sqlite) QSKIP("a server's collector codes hold 5 characters; \"cancel\" has 6");
+        if (cnAR.engine() != Engine::Sqlite)
+            QSKIP("a server's collector codes hold 5 characters; \"cancel\" has 6");
         TestEnv::exec(cnAR, QStringLiteral("INSERT INTO TBLKOLEKTOR (kdkolektor, keterangan) VALUES ('cancel', 'X')"));
         BrowseDriver d([&](formBROWSE* w) {
             QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("txt_TARGET1")), QStringLiteral("CAN"));
@@ -289,7 +334,7 @@ private slots:
     {
         QTest::addColumn<int>("which");
         QTest::addColumn<QString>("error");
-        QTest::newRow("bad condition") << 0 << "nosuchcolumn";  // every engine names it
+        QTest::newRow("bad condition") << 0 << "nosuchcolumn"; // every engine names it
         QTest::newRow("filtered 7") << 1 << "Browse catalogue has no entry 7.";
         QTest::newRow("filtered 25") << 2 << "Browse catalogue has no entry 25.";
         QTest::newRow("unfiltered 9") << 3 << "Browse catalogue has no entry 9.";
@@ -300,16 +345,24 @@ private slots:
         QFETCH(QString, error);
         {
             BrowseDriver first([](formBROWSE* w) { w->close(); });
-            showAllBranches();  // the window now holds a working query
+            showAllBranches(); // the window now holds a working query
         }
         BrowseDriver d;
         QString failure;
         try {
             switch (which) {
-            case 0: showBROWSE(9, QStringLiteral("nosuchcolumn = ?"), {1}); break;
-            case 1: showBROWSE(7, QStringLiteral("1 = 1")); break;
-            case 2: showBROWSE(25, QStringLiteral("1 = 1")); break;
-            default: showBROWSEALL(9); break;
+            case 0:
+                showBROWSE(9, QStringLiteral("nosuchcolumn = ?"), {1});
+                break;
+            case 1:
+                showBROWSE(7, QStringLiteral("1 = 1"));
+                break;
+            case 2:
+                showBROWSE(25, QStringLiteral("1 = 1"));
+                break;
+            default:
+                showBROWSEALL(9);
+                break;
             }
         } catch (const AppError& e) {
             failure = e.description();

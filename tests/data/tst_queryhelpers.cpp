@@ -1,14 +1,16 @@
 #include "data/apperror.h"
+#include "data/demodb.h"
 #include "data/fieldtypes.h"
-#include "data/serverclock.h"
 #include "data/gridshade.h"
-#include "shell/textinput.h"
+#include "data/serverclock.h"
 #include "data/sql.h"
 #include "data/utility.h"
 #include "shell/globals.h"
 #include "shell/mdlconnection.h"
+#include "shell/textinput.h"
 #include "support/testdb.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QtTest>
@@ -22,11 +24,16 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("date") << "TBLKARYAWAN_NONIK" << "tglexp" << QVariant(QStringLiteral("__/__/____"));
-        QTest::newRow("datetime") << "DATAKARYAWAN" << "tanggal" << QVariant(QStringLiteral("__/__/____"));
-        QTest::newRow("integer") << "TBLCABANG" << "interval" << QVariant::fromValue<qint16>(0);
-        QTest::newRow("text") << "DATAKARYAWAN" << "namakaryawan" << QVariant(QString());
-        QTest::newRow("picture") << "DATAIMGKARYAWAN" << "wajah" << QVariant::fromValue<qint16>(0);
+        QTest::newRow("date") << "TBLKARYAWAN_NONIK"
+                              << "tglexp" << QVariant(QStringLiteral("__/__/____"));
+        QTest::newRow("datetime") << "DATAKARYAWAN"
+                                  << "tanggal" << QVariant(QStringLiteral("__/__/____"));
+        QTest::newRow("integer") << "TBLCABANG"
+                                 << "interval" << QVariant::fromValue<qint16>(0);
+        QTest::newRow("text") << "DATAKARYAWAN"
+                              << "namakaryawan" << QVariant(QString());
+        QTest::newRow("picture") << "DATAIMGKARYAWAN"
+                                 << "wajah" << QVariant::fromValue<qint16>(0);
     }
     void emptyValueOfNoRowAndNull()
     {
@@ -85,6 +92,28 @@ private slots:
         QVERIFY(isEXIST(cnAR, "GENERATE", "userid = ?", {"BUDI"}));
     }
 
+    // The embedded engine calls a write to a deleted file "readonly"; the
+    // user is told the database is missing.
+    void deletedDatabaseIsMissing()
+    {
+        TestEnv env(TestEnv::Empty);
+        env.openConnections();
+        if (cnAR.engine() != Engine::Sqlite)
+            QSKIP("a database file of the embedded engine");
+        const QString file = cnAR.connectionString();
+        QVERIFY(QFile::remove(file));
+        try {
+            execSQL(cnAR, "INSERT INTO DAFTARAO (kodeao, keterangan) VALUES (?, ?)", {"K0001", "AGUS"});
+            QFAIL("wrote to a deleted database");
+        } catch (const AppError& e) {
+            QCOMPARE(
+                e.description(),
+                QStringLiteral("Database \"%1\" is missing: its file %2 no longer exists.").arg(cnAR.database(), file));
+        }
+        // The other database is still there and still written.
+        execSQL(cnUSER, "INSERT INTO TBLCABANG (kodecab, keterangan) VALUES (?, ?)", {"909", "X"});
+    }
+
     void serverDateIsThePinnedClock()
     {
         TestEnv env(TestEnv::Empty, QDateTime(QDate(2027, 1, 31), QTime(23, 59, 58)));
@@ -99,7 +128,8 @@ private slots:
         TestEnv env(TestEnv::Empty);
         env.openConnections();
         QByteArray bytes(70000, '\0');
-        for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 % 256);
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 7 % 256);
         RecordsetPtr rs = openRS(cnUSER, "DATAIMGKARYAWAN", "nip = ?", {"1010001"});
         QCOMPARE(rs->recordCount(), 0);
         rs->addNew();
@@ -155,10 +185,14 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("none") << "BUDI" << "";
-        QTest::newRow("apostrophe") << "O'B" << "'";
-        QTest::newRow("both in order") << "a`b'c'" << "`''";
-        QTest::newRow("at the very end after spaces") << "   BUDI`" << "`";
+        QTest::newRow("none") << "BUDI"
+                              << "";
+        QTest::newRow("apostrophe") << "O'B"
+                                    << "'";
+        QTest::newRow("both in order") << "a`b'c'"
+                                       << "`''";
+        QTest::newRow("at the very end after spaces") << "   BUDI`"
+                                                      << "`";
     }
     void getQuote()
     {
@@ -192,6 +226,19 @@ private slots:
         QCOMPARE(grid.item(1, 0)->background().color(), QColor(255, 255, 255));
         QCOMPARE(grid.currentRow(), 1);
         QCOMPARE(grid.currentColumn(), 0);
+    }
+
+    // A failing row leaves none of the set behind, and nothing commits while unwinding.
+    void demoWriterIsAllOrNothing()
+    {
+        TestEnv env(TestEnv::Empty);
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, DemoDb::writeDatabase(env.dataDir(), DemoDb::kArDatabase, [](const Connection& cn) {
+                DemoDb::insertRow(cn, QStringLiteral("TBLCABANG"), {"kdcab", "keterangan"}, {"X01", "POSKO X"});
+                DemoDb::insertRow(cn, QStringLiteral("NO_SUCH_TABLE"), {"a"}, {1});
+            }));
+        env.openConnections();
+        QCOMPARE(TestEnv::scalar(cnAR, QStringLiteral("SELECT COUNT(*) FROM TBLCABANG")).toInt(), 0);
     }
 };
 

@@ -29,21 +29,25 @@ private slots:
     {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("value");
-        QTest::newRow("apostrophes") << "namakaryawan" << "O'BRIEN 'X' ''";
+        QTest::newRow("apostrophes") << "namakaryawan"
+                                     << "O'BRIEN 'X' ''";
         QTest::newRow("non-Latin") << "namakaryawan" << QString::fromUtf8("Ŝĉ ĞÜLŞEN 日本語 Ж ß é");
         QTest::newRow("10,000 characters") << "finger1" << [] {
             QString s;
-            for (int i = 0; i < 10000; ++i) s += QChar(u"0123456789ABCDEFЖ'"[i % 18]);
+            for (int i = 0; i < 10000; ++i)
+                s += QChar(u"0123456789ABCDEFЖ'"[i % 18]);
             return s;
         }();
-        QTest::newRow("empty") << "userid" << "";
+        QTest::newRow("empty") << "userid"
+                               << "";
     }
     void text()
     {
         QFETCH(QString, column);
         QFETCH(QString, value);
         execSQL(cnUSER, QStringLiteral("UPDATE DATAKARYAWAN SET %1 = ? WHERE nip = ?").arg(column), {value, "1"});
-        const QVariant back = getVALUE(cnUSER, QStringLiteral("DATAKARYAWAN"), QStringLiteral("nip = ?"), {"1"}, column);
+        const QVariant back =
+            getVALUE(cnUSER, QStringLiteral("DATAKARYAWAN"), QStringLiteral("nip = ?"), {"1"}, column);
         QCOMPARE(back.toString().size(), value.size());
         QCOMPARE(back.toString(), value);
         // The value also finds its row as a bound condition.
@@ -64,7 +68,9 @@ private slots:
             return;
         }
         QCOMPARE(getVALUE(cnUSER, QStringLiteral("DATAKARYAWAN"), QStringLiteral("nip = ?"), {"1"},
-                          QStringLiteral("namakaryawan")).toString(), value);
+                          QStringLiteral("namakaryawan"))
+                     .toString(),
+                 value);
     }
 
     void integers_data()
@@ -73,11 +79,21 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("column");
         QTest::addColumn<qlonglong>("value");
-        QTest::newRow("int max") << "TBLUSER2" << "userid" << "ilevel" << qlonglong(2147483647);
-        QTest::newRow("int min") << "TBLUSER2" << "userid" << "ilevel" << qlonglong(-2147483647 - 1);
-        QTest::newRow("level 0") << "TBLUSER2" << "userid" << "ilevel" << qlonglong(0);
-        QTest::newRow("small negative") << "TBLCABANG" << "kodecab" << "interval" << qlonglong(-12);
-        QTest::newRow("small max") << "TBLCABANG" << "kodecab" << "interval" << qlonglong(32767);
+        QTest::newRow("int max") << "TBLUSER2"
+                                 << "userid"
+                                 << "ilevel" << qlonglong(2147483647);
+        QTest::newRow("int min") << "TBLUSER2"
+                                 << "userid"
+                                 << "ilevel" << qlonglong(-2147483647 - 1);
+        QTest::newRow("level 0") << "TBLUSER2"
+                                 << "userid"
+                                 << "ilevel" << qlonglong(0);
+        QTest::newRow("small negative") << "TBLCABANG"
+                                        << "kodecab"
+                                        << "interval" << qlonglong(-12);
+        QTest::newRow("small max") << "TBLCABANG"
+                                   << "kodecab"
+                                   << "interval" << qlonglong(32767);
     }
     void integers()
     {
@@ -98,15 +114,18 @@ private slots:
     {
         execSQL(cnUSER, QStringLiteral("INSERT INTO ABSENKARYAWAN (NIP, TANGGAL, JAM) VALUES (?, ?, ?)"),
                 {"1", "2024-02-29", "07:58:31"});
-        const QVariant day = getVALUE(cnUSER, QStringLiteral("ABSENKARYAWAN"), QStringLiteral("NIP = ? AND TANGGAL = ?"),
-                                      {"1", "2024-02-29"}, QStringLiteral("TANGGAL"));
+        const QVariant day =
+            getVALUE(cnUSER, QStringLiteral("ABSENKARYAWAN"), QStringLiteral("NIP = ? AND TANGGAL = ?"),
+                     {"1", "2024-02-29"}, QStringLiteral("TANGGAL"));
         QCOMPARE(toDateValue(day), QDate(2024, 2, 29));
-        QCOMPARE(getVALUE(cnUSER, QStringLiteral("ABSENKARYAWAN"), QStringLiteral("NIP = ?"), {"1"}, QStringLiteral("JAM"))
-                     .toString(),
-                 QStringLiteral("07:58:31"));
+        QCOMPARE(
+            getVALUE(cnUSER, QStringLiteral("ABSENKARYAWAN"), QStringLiteral("NIP = ?"), {"1"}, QStringLiteral("JAM"))
+                .toString(),
+            QStringLiteral("07:58:31"));
         execSQL(cnUSER, QStringLiteral("UPDATE DATAKARYAWAN SET tanggal = ?, tanggalupdate = ? WHERE nip = ?"),
                 {"2026-12-14 23:59:59", QDateTime(QDate(1999, 12, 31), QTime(0, 0, 1)), "1"});
-        QSqlQuery q = runQuery(cnUSER, QStringLiteral("SELECT tanggal, tanggalupdate FROM DATAKARYAWAN WHERE nip = ?"), {"1"});
+        QSqlQuery q =
+            runQuery(cnUSER, QStringLiteral("SELECT tanggal, tanggalupdate FROM DATAKARYAWAN WHERE nip = ?"), {"1"});
         QVERIFY(q.next());
         QCOMPARE(toDateTimeValue(q.value(0)), QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59)));
         QCOMPARE(toDateTimeValue(q.value(1)), QDateTime(QDate(1999, 12, 31), QTime(0, 0, 1)));
@@ -126,7 +145,8 @@ private slots:
         QTest::newRow("1 byte") << QByteArray(1, '\0');
         QByteArray big(2 * 1024 * 1024, Qt::Uninitialized);
         QRandomGenerator gen(42);
-        for (char& c : big) c = char(gen.bounded(256));
+        for (char& c : big)
+            c = char(gen.bounded(256));
         QTest::newRow("2 MB") << big;
     }
     void pictures()
@@ -154,7 +174,8 @@ private slots:
         rs->setValue(QStringLiteral("imagejari"), turned);
         rs->update();
         closeRS(rs);
-        QSqlQuery q = runQuery(cnUSER, QStringLiteral("SELECT wajah, imagejari FROM DATAIMGKARYAWAN WHERE nip = ?"), {"1"});
+        QSqlQuery q =
+            runQuery(cnUSER, QStringLiteral("SELECT wajah, imagejari FROM DATAIMGKARYAWAN WHERE nip = ?"), {"1"});
         QVERIFY(q.next());
         QVERIFY(q.value(0).toByteArray() == bytes);
         QVERIFY(q.value(1).toByteArray() == turned);

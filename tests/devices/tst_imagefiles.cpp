@@ -9,7 +9,8 @@
 #include <QLabel>
 #include <QtTest>
 
-static QByteArray encoded(const QSize& size, const char* format, QColor colour = QColor(30, 120, 200))
+namespace {
+QByteArray encoded(const QSize& size, const char* format, QColor colour = QColor(30, 120, 200))
 {
     QImage img(size, QImage::Format_RGB32);
     img.fill(colour);
@@ -20,20 +21,22 @@ static QByteArray encoded(const QSize& size, const char* format, QColor colour =
     return out;
 }
 
-static void writeFile(const QString& path, const QByteArray& bytes)
+void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
 
-static QByteArray readFile(const QString& path)
+QByteArray readFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Pictures between files, image columns and picture controls.
+} // namespace
+
 class TestImageFiles : public QObject {
     Q_OBJECT
     std::unique_ptr<TestEnv> m_env;

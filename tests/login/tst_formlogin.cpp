@@ -1,3 +1,4 @@
+#include "app/program.h"
 #include "data/serverclock.h"
 #include "data/sql.h"
 #include "login/formlogin.h"
@@ -6,7 +7,6 @@
 #include "shell/installation.h"
 #include "shell/mdiutama.h"
 #include "shell/msgbox.h"
-#include "app/program.h"
 #include "shell/scramble.h"
 #include "support/testdb.h"
 
@@ -26,7 +26,8 @@ namespace {
 bool standIns = true;
 QWidget* standIn(const char* kind)
 {
-    if (!standIns) return nullptr;
+    if (!standIns)
+        return nullptr;
     auto* w = new QWidget;
     w->setObjectName(QString::fromLatin1(kind));
     return w;
@@ -50,25 +51,28 @@ private:
     static QString key() { return Installation::current().scrambleKey; }
 
     // A branch user; level -1 leaves TBLUSER without the name.
-    static constexpr int kNullLevel = -99;  // a TBLUSER row whose level is NULL
+    static constexpr int kNullLevel = -99; // a TBLUSER row whose level is NULL
     static void branchUser(const QString& name, int level, bool cs, bool bpkb, const QString& pw)
     {
-        if (level == -1) return;
-        TestEnv::exec(cnAR, "INSERT INTO TBLUSER (namauser, password, level, accAPPLCS, accBPKB) VALUES (?, ?, ?, ?, ?)",
-                      {name, scrambleTEXT(pw, key()), level == kNullLevel ? QVariant() : QVariant(level), int(cs),
-                       int(bpkb)});
+        if (level == -1)
+            return;
+        TestEnv::exec(
+            cnAR, "INSERT INTO TBLUSER (namauser, password, level, accAPPLCS, accBPKB) VALUES (?, ?, ?, ?, ?)",
+            {name, scrambleTEXT(pw, key()), level == kNullLevel ? QVariant() : QVariant(level), int(cs), int(bpkb)});
     }
     static void headOfficeUser(const QString& name, int level, const QString& pw)
     {
-        if (level == -1) return;
+        if (level == -1)
+            return;
         TestEnv::exec(cnUSER, "INSERT INTO TBLUSER2 (userid, password, ilevel) VALUES (?, ?, ?)",
                       {name, scrambleTEXT(pw, key()), level});
     }
     static void attendance(const QString& name, const QString& stamp, const QString& dayKey, const QString& pw,
                            const QString& status = QStringLiteral("IN"))
     {
-        TestEnv::exec(cnAR, "INSERT INTO GENERATE (userid, password, mykey, nmkomputer, status, tgl_in) "
-                            "VALUES (?, ?, ?, ?, ?, ?)",
+        TestEnv::exec(cnAR,
+                      "INSERT INTO GENERATE (userid, password, mykey, nmkomputer, status, tgl_in) "
+                      "VALUES (?, ?, ?, ?, ?, ?)",
                       {name, scrambleTEXT(pw, key()), dayKey, stamp, status, QStringLiteral("2026-12-01 07:00:00")});
     }
 
@@ -103,6 +107,15 @@ private:
         QTest::keyClicks(p, pw);
         QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
     }
+    // Types text as keystrokes carrying it, one character (or surrogate pair) each.
+    static void typeText(QLineEdit* e, const QString& text)
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const qsizetype n = text.at(i).isHighSurrogate() ? 2 : 1;
+            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, text.mid(i, n), Qt::NoModifier);
+            i += n - 1;
+        }
+    }
     QString shownModule() const
     {
         QMdiSubWindow* sub = main->area()->activeSubWindow();
@@ -111,7 +124,8 @@ private:
     static QStringList texts(const QList<MsgBox::Shown>& shown)
     {
         QStringList t;
-        for (const MsgBox::Shown& s : shown) t << s.text;
+        for (const MsgBox::Shown& s : shown)
+            t << s.text;
         return t;
     }
 
@@ -120,7 +134,8 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         env->openBranch();
-        for (const char* t : {"DELETE FROM TBLUSER", "DELETE FROM GENERATE"}) TestEnv::exec(cnAR, t);
+        for (const char* t : {"DELETE FROM TBLUSER", "DELETE FROM GENERATE"})
+            TestEnv::exec(cnAR, t);
         TestEnv::exec(cnUSER, "DELETE FROM TBLUSER2");
         registerWindows();
         mdiUTAMA::registerWindow(QStringLiteral("formCS"), [] { return standIn("formCS"); });
@@ -168,7 +183,7 @@ private slots:
 
     void admission_data()
     {
-        QTest::addColumn<int>("level");       // TBLUSER level, -1: not there
+        QTest::addColumn<int>("level"); // TBLUSER level, -1: not there
         QTest::addColumn<bool>("cs");
         QTest::addColumn<bool>("bpkb");
         QTest::addColumn<int>("hoLevel");     // TBLUSER2 ilevel, -1: not there
@@ -184,36 +199,61 @@ private slots:
         const QString noFinger = "User Name : TESTER belum melakukan finger !!!";
         const QString wrong = "Password yang Anda masukan salah";
         // Branch password "branch", attendance copy "copy", head office "office".
-        QTest::newRow("level 0, no attendance") << 0 << false << false << -1 << "" << 1 << "branch" << "ADMIN" << cs;
-        QTest::newRow("level 0, old attendance") << 0 << false << false << -1 << kYesterday << 2 << "branch" << "ADMIN" << bpkb;
-        QTest::newRow("level 1") << 1 << false << false << -1 << "" << 2 << "branch" << "REGIONAL" << bpkb;
-        QTest::newRow("level 1, copy password") << 1 << false << false << -1 << kToday << 1 << "copy" << "REGIONAL" << wrong;
-        QTest::newRow("level -3") << -3 << false << false << -1 << "" << 1 << "branch" << "MANAGER" << cs;
-        QTest::newRow("level 2, no attendance") << 2 << false << false << -1 << "" << 1 << "" << "" << noFinger;
+        QTest::newRow("level 0, no attendance") << 0 << false << false << -1 << "" << 1 << "branch"
+                                                << "ADMIN" << cs;
+        QTest::newRow("level 0, old attendance") << 0 << false << false << -1 << kYesterday << 2 << "branch"
+                                                 << "ADMIN" << bpkb;
+        QTest::newRow("level 1") << 1 << false << false << -1 << "" << 2 << "branch"
+                                 << "REGIONAL" << bpkb;
+        QTest::newRow("level 1, copy password") << 1 << false << false << -1 << kToday << 1 << "copy"
+                                                << "REGIONAL" << wrong;
+        QTest::newRow("level -3") << -3 << false << false << -1 << "" << 1 << "branch"
+                                  << "MANAGER" << cs;
+        QTest::newRow("level 2, no attendance") << 2 << false << false << -1 << "" << 1 << ""
+                                                << "" << noFinger;
         QTest::newRow("level 2, today") << 2 << false << false << -1 << kToday << 2 << "copy" << kTodayKey << bpkb;
-        QTest::newRow("level 2, yesterday") << 2 << true << true << -1 << kYesterday << 1 << "" << "" << noFinger;
-        QTest::newRow("level 2, branch password") << 2 << true << true << -1 << kToday << 1 << "branch" << kTodayKey << wrong;
+        QTest::newRow("level 2, yesterday") << 2 << true << true << -1 << kYesterday << 1 << ""
+                                            << "" << noFinger;
+        QTest::newRow("level 2, branch password")
+            << 2 << true << true << -1 << kToday << 1 << "branch" << kTodayKey << wrong;
         QTest::newRow("level 3 CS only, CS") << 3 << true << false << -1 << kToday << 1 << "copy" << kTodayKey << cs;
-        QTest::newRow("level 3 CS only, BPKB") << 3 << true << false << -1 << kToday << 2 << "copy" << kTodayKey << noBPKB;
-        QTest::newRow("level 5 BPKB only, CS") << 5 << false << true << -1 << kToday << 1 << "copy" << kTodayKey << noCS;
-        QTest::newRow("level 5 BPKB only, BPKB") << 5 << false << true << -1 << kToday << 2 << "copy" << kTodayKey << bpkb;
+        QTest::newRow("level 3 CS only, BPKB")
+            << 3 << true << false << -1 << kToday << 2 << "copy" << kTodayKey << noBPKB;
+        QTest::newRow("level 5 BPKB only, CS")
+            << 5 << false << true << -1 << kToday << 1 << "copy" << kTodayKey << noCS;
+        QTest::newRow("level 5 BPKB only, BPKB")
+            << 5 << false << true << -1 << kToday << 2 << "copy" << kTodayKey << bpkb;
         QTest::newRow("level 4 no rights") << 4 << false << false << -1 << kToday << 2 << "copy" << kTodayKey << noBPKB;
-        QTest::newRow("level 3 both, yesterday") << 3 << true << true << -1 << kYesterday << 2 << "" << "" << noFinger;
-        QTest::newRow("level 3 both, no attendance") << 3 << true << true << -1 << "" << 1 << "" << "" << noFinger;
-        QTest::newRow("level 3 both, branch password") << 3 << true << true << -1 << kToday << 1 << "branch" << kTodayKey << wrong;
-        QTest::newRow("head office ilevel 2") << -1 << false << false << 2 << "" << 2 << "office" << "PUSAT" << bpkb;
-        QTest::newRow("head office ilevel 0") << -1 << false << false << 0 << "" << 1 << "office" << "PUSAT" << cs;
-        QTest::newRow("head office ilevel 3") << -1 << false << false << 3 << "" << 1 << "office" << "PUSAT" << noCS;
-        QTest::newRow("head office, wrong") << -1 << false << false << 1 << "" << 1 << "branch" << "PUSAT" << wrong;
+        QTest::newRow("level 3 both, yesterday") << 3 << true << true << -1 << kYesterday << 2 << ""
+                                                 << "" << noFinger;
+        QTest::newRow("level 3 both, no attendance") << 3 << true << true << -1 << "" << 1 << ""
+                                                     << "" << noFinger;
+        QTest::newRow("level 3 both, branch password")
+            << 3 << true << true << -1 << kToday << 1 << "branch" << kTodayKey << wrong;
+        QTest::newRow("head office ilevel 2") << -1 << false << false << 2 << "" << 2 << "office"
+                                              << "PUSAT" << bpkb;
+        QTest::newRow("head office ilevel 0") << -1 << false << false << 0 << "" << 1 << "office"
+                                              << "PUSAT" << cs;
+        QTest::newRow("head office ilevel 3") << -1 << false << false << 3 << "" << 1 << "office"
+                                              << "PUSAT" << noCS;
+        QTest::newRow("head office, wrong") << -1 << false << false << 1 << "" << 1 << "branch"
+                                            << "PUSAT" << wrong;
         // In both tables: shown as head office, judged by the branch row.
-        QTest::newRow("both tables, branch password") << 3 << true << false << 0 << "" << 1 << "branch" << "PUSAT" << cs;
-        QTest::newRow("both tables, no right") << 3 << true << false << 0 << "" << 2 << "branch" << "PUSAT" << noBPKB;
-        QTest::newRow("both tables, office password") << 3 << true << true << 0 << "" << 1 << "office" << "PUSAT" << wrong;
+        QTest::newRow("both tables, branch password") << 3 << true << false << 0 << "" << 1 << "branch"
+                                                      << "PUSAT" << cs;
+        QTest::newRow("both tables, no right") << 3 << true << false << 0 << "" << 2 << "branch"
+                                               << "PUSAT" << noBPKB;
+        QTest::newRow("both tables, office password") << 3 << true << true << 0 << "" << 1 << "office"
+                                                      << "PUSAT" << wrong;
         // A missing level grants nothing: attendance and the module right are needed.
-        QTest::newRow("level NULL, no attendance") << kNullLevel << true << true << -1 << "" << 1 << "" << "" << noFinger;
-        QTest::newRow("level NULL, no right") << kNullLevel << false << false << -1 << kToday << 1 << "copy" << kTodayKey << noCS;
-        QTest::newRow("level NULL, right") << kNullLevel << true << false << -1 << kToday << 1 << "copy" << kTodayKey << cs;
-        QTest::newRow("unknown") << -1 << false << false << -1 << "" << 1 << "" << ""
+        QTest::newRow("level NULL, no attendance") << kNullLevel << true << true << -1 << "" << 1 << ""
+                                                   << "" << noFinger;
+        QTest::newRow("level NULL, no right")
+            << kNullLevel << false << false << -1 << kToday << 1 << "copy" << kTodayKey << noCS;
+        QTest::newRow("level NULL, right")
+            << kNullLevel << true << false << -1 << kToday << 1 << "copy" << kTodayKey << cs;
+        QTest::newRow("unknown") << -1 << false << false << -1 << "" << 1 << ""
+                                 << ""
                                  << "User Name : TESTER tidak terdaftar !!!";
     }
     void admission()
@@ -230,7 +270,8 @@ private slots:
         const QString name = QStringLiteral("TESTER");
         branchUser(name, level, cs, bpkb, "branch");
         headOfficeUser(name, hoLevel, "office");
-        if (!stamp.isEmpty()) attendance(name, stamp, stamp == kToday ? kTodayKey : kOldKey, "copy");
+        if (!stamp.isEmpty())
+            attendance(name, stamp, stamp == kToday ? kTodayKey : kOldKey, "copy");
 
         formLOGIN* w = openLogin(menu);
         QVERIFY(w);
@@ -340,6 +381,88 @@ private slots:
                  admitted ? QStringLiteral("IN") : QStringLiteral("OUT"));
     }
 
+    // Stored forms that begin or end with white space other than a space
+    // (tab, line break, no-break space): only spaces are trimmed, so the
+    // right password still opens the module.
+    void storedFormEdges_data()
+    {
+        QTest::addColumn<QString>("table"); // where the password compared is kept
+        QTest::addColumn<int>("code");      // Windows-1252 code at the stored form's edge
+        QTest::addColumn<bool>("atEnd");
+        QTest::newRow("branch, leading tab") << "TBLUSER" << 9 << false;
+        QTest::newRow("branch, trailing line feed") << "TBLUSER" << 10 << true;
+        QTest::newRow("attendance copy, leading carriage return") << "GENERATE" << 13 << false;
+        QTest::newRow("attendance copy, trailing no-break space") << "GENERATE" << 0xA0 << true;
+        QTest::newRow("head office, leading no-break space") << "TBLUSER2" << 0xA0 << false;
+        QTest::newRow("head office, trailing vertical tab") << "TBLUSER2" << 11 << true;
+    }
+    void storedFormEdges()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, code);
+        QFETCH(bool, atEnd);
+        // The one character that scrambles to `code` at that edge of the password.
+        QString pw = QStringLiteral("kunci9");
+        const QChar edge = atEnd ? unscrambleTEXT(QString(pw.size(), u'x') + cp1252Char(code), key()).back()
+                                 : unscrambleTEXT(QString(cp1252Char(code)), key()).front();
+        pw = atEnd ? pw + edge : edge + pw;
+        const QString stored = scrambleTEXT(pw, key());
+        QCOMPARE(atEnd ? stored.back() : stored.front(), cp1252Char(code));
+        QVERIFY(edge.unicode() > 32 && edge.unicode() < 256); // typeable
+
+        const QString name = QStringLiteral("TESTER");
+        if (table == "TBLUSER2") {
+            headOfficeUser(name, 0, pw);
+        } else if (table == "TBLUSER") {
+            branchUser(name, 0, false, false, pw);
+        } else {
+            branchUser(name, 3, true, true, "other");
+            attendance(name, kToday, kTodayKey, pw);
+        }
+        formLOGIN* w = openLogin(1);
+        typeUser(w, name);
+        typePasswordAndOk(w, pw);
+        QCOMPARE(texts(MsgBox::takeShown()), QStringList());
+        QVERIFY(gLOGINOK);
+        QCOMPARE(shownModule(), QStringLiteral("formCS"));
+    }
+
+    // A character Windows-1252 has no code for would be scrambled as "?":
+    // refused with a word, never compared.
+    void passwordOutsideTheCodePage_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shownChar");
+        QTest::newRow("arabic") << QStringLiteral("kunci\u0639") << QStringLiteral("\u0639");
+        QTest::newRow("chinese") << QStringLiteral("\u5BC6\u7801abc") << QStringLiteral("\u5BC6");
+        QTest::newRow("emoji") << QStringLiteral("abc\U0001F600") << QStringLiteral("\U0001F600");
+    }
+    void passwordOutsideTheCodePage()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shownChar);
+        // The password as a scrambler that writes "?" for such characters keeps it.
+        QString asQuestionMarks;
+        for (const uint c : typed.toUcs4())
+            asQuestionMarks += c < 0x100 ? QString(QChar(c)) : QStringLiteral("?");
+        branchUser("SITI", 0, true, true, asQuestionMarks);
+        formLOGIN* w = openLogin(1);
+        typeUser(w, "SITI");
+        QLineEdit* p = box(w, "txtPASSWORD");
+        p->setFocus();
+        typeText(p, typed);
+        QCOMPARE(p->text(), typed);
+        QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+        const QList<MsgBox::Shown> shown = MsgBox::takeShown();
+        QCOMPARE(texts(shown), QStringList{QStringLiteral("Password tidak boleh berisi karakter \"") + shownChar +
+                                           QStringLiteral("\". Gunakan huruf Latin, angka dan tanda baca saja.")});
+        QCOMPARE(shown.first().caption, QStringLiteral("Informasi"));
+        QCOMPARE(shown.first().icon, MsgBox::Exclamation);
+        QVERIFY(!gLOGINOK);
+        QVERIFY(w->isVisible());
+        QCOMPARE(QApplication::focusWidget(), p);
+    }
+
     void attendanceMidnight()
     {
         // Shown the key just before midnight; the day has changed when OK is pressed.
@@ -421,8 +544,7 @@ private slots:
         typePasswordAndOk(w, "admin");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(decisions, QList<Decision>{Decision::OpenCS});
-        QCOMPARE(texts(MsgBox::takeShown()),
-                 QStringList{"Modul CS (FOTO KONSUMEN) belum tersedia pada program ini."});
+        QCOMPARE(texts(MsgBox::takeShown()), QStringList{"Modul CS (FOTO KONSUMEN) belum tersedia pada program ini."});
         QVERIFY(main->area()->subWindowList().isEmpty());
         QVERIFY(gLOGINOK);
     }

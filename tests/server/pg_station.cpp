@@ -1,3 +1,4 @@
+#include "app/program.h"
 #include "attendance/attendancerules.h"
 #include "data/apperror.h"
 #include "data/demodb.h"
@@ -5,7 +6,6 @@
 #include "shell/branchparams.h"
 #include "shell/globals.h"
 #include "shell/mdlconnection.h"
-#include "app/program.h"
 #include "support/testserver.h"
 
 #include <QCoreApplication>
@@ -19,7 +19,8 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3) return 2;
+    if (argc != 3)
+        return 2;
     try {
         applyInstallation(QString::fromLocal8Bit(argv[1]));
         const TestServer::Login l = TestServer::login();
@@ -34,7 +35,8 @@ int main(int argc, char** argv)
                                QStringLiteral("SELECT nip, namakaryawan, userid, userid2, dept, aotagih1, aotagih2, "
                                               "aotagih3, cabang FROM DATAKARYAWAN WHERE nip = ?"),
                                {QString::fromLocal8Bit(argv[2])});
-        if (!q.next()) throw AppError(QStringLiteral("no employee %1").arg(QString::fromLocal8Bit(argv[2])));
+        if (!q.next())
+            throw AppError(QStringLiteral("no employee %1").arg(QString::fromLocal8Bit(argv[2])));
         EmployeeRow e;
         e.nip = q.value(0).toString();
         e.nama = q.value(1).toString();

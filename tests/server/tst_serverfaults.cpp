@@ -1,3 +1,4 @@
+#include "app/program.h"
 #include "attendance/formabsen.h"
 #include "data/apperror.h"
 #include "data/ping.h"
@@ -10,7 +11,6 @@
 #include "shell/mdlmain.h"
 #include "shell/msgbox.h"
 #include "shell/tvrparm.h"
-#include "app/program.h"
 #include "support/testdb.h"
 #include "support/testserver.h"
 
@@ -26,8 +26,8 @@
 // connection or keeps a statement waiting. Needs the test server; without
 // one every case fails.
 namespace {
-const QString kLost =
-    QStringLiteral("ERROR DATABASE: The connection to the database server was lost. The next operation connects again.");
+const QString kLost = QStringLiteral(
+    "ERROR DATABASE: The connection to the database server was lost. The next operation connects again.");
 
 int count(const Connection& cn, const QString& sql, const QVariantList& values = {})
 {
@@ -37,7 +37,8 @@ int count(const Connection& cn, const QString& sql, const QVariantList& values =
 // Sessions of one database waiting for a lock, seen from cn.
 int waitingOnLocks(const Connection& cn, const QString& database)
 {
-    return count(cn, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = ? AND wait_event_type = 'Lock'"),
+    return count(cn,
+                 QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = ? AND wait_event_type = 'Lock'"),
                  {database});
 }
 
@@ -47,7 +48,8 @@ int waitingOnLocks(const Connection& cn, const QString& database)
 bool untilWaiting(const Connection& cn, int n)
 {
     for (int i = 0; i < 300; ++i) {
-        if (waitingOnLocks(cn, kUserDatabase) >= n) return true;
+        if (waitingOnLocks(cn, kUserDatabase) >= n)
+            return true;
         QThread::msleep(20);
     }
     return false;
@@ -64,7 +66,8 @@ struct TableHolder {
     }
     void release()
     {
-        if (!cn.isOpen()) return;
+        if (!cn.isOpen())
+            return;
         commitTransaction(cn);
         cn.close();
     }
@@ -86,7 +89,8 @@ struct Station {
     {
         QSignalSpy spy(sim, &FingerReader::identified);
         sim->touch(identity);
-        if (!spy.wait(20000)) return false;
+        if (!spy.wait(20000))
+            return false;
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         return true;
@@ -114,7 +118,8 @@ private slots:
     }
     void cleanup()
     {
-        if (mdiUTAMA* w = mdiUTAMA::instance()) w->close();
+        if (mdiUTAMA* w = mdiUTAMA::instance())
+            w->close();
         Ping::setOverride({});
         MsgBox::takeShown();
     }
@@ -128,7 +133,8 @@ private slots:
         TableHolder holder;
         QProcess a, b;
         const QString station = QCoreApplication::applicationDirPath() + QStringLiteral("/pg_station");
-        for (QProcess* p : {&a, &b}) p->start(station, {env.installFile(), QStringLiteral("1010001")});
+        for (QProcess* p : {&a, &b})
+            p->start(station, {env.installFile(), QStringLiteral("1010001")});
         QVERIFY(a.waitForStarted() && b.waitForStarted());
         Connection watcher(QStringLiteral("watcher"));
         TestEnv::openDatabase(watcher, kUserDatabase);
@@ -139,11 +145,12 @@ private slots:
         const QByteArray failures = a.readAllStandardError() + b.readAllStandardError();
         QVERIFY2(bothWaiting, "the two stations never met at the insert");
         QVERIFY2(a.exitCode() == 0 && b.exitCode() == 0, failures.constData());
-        QSqlQuery q = runQuery(cnUSER, QStringLiteral("SELECT JAM, JAM_IN, KETERANGAN FROM ABSENKARYAWAN WHERE NIP = ?"),
-                               {QStringLiteral("1010001")});
+        QSqlQuery q =
+            runQuery(cnUSER, QStringLiteral("SELECT JAM, JAM_IN, KETERANGAN FROM ABSENKARYAWAN WHERE NIP = ?"),
+                     {QStringLiteral("1010001")});
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("08:00:00"));
-        QCOMPARE(q.value(1).toString(), QStringLiteral("08:00:00"));  // the second touch, as a repeated clock-in
+        QCOMPARE(q.value(1).toString(), QStringLiteral("08:00:00")); // the second touch, as a repeated clock-in
         QCOMPARE(q.value(2).toString(), QStringLiteral("IN"));
         QVERIFY(!q.next());
         q.finish();
@@ -168,8 +175,9 @@ private slots:
             try {
                 TestEnv::openDatabase(k, kUserDatabase);
                 if (untilWaiting(k, 1))
-                    killed = count(k, QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
-                                                     "WHERE datname = ? AND wait_event_type = 'Lock'"),
+                    killed = count(k,
+                                   QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                                  "WHERE datname = ? AND wait_event_type = 'Lock'"),
                                    {kUserDatabase});
             } catch (const AppError&) {
             }
@@ -217,11 +225,16 @@ private slots:
     {
         QTest::addColumn<QString>("breakage");
         QTest::addColumn<QString>("described");
-        QTest::newRow("wrong driver") << "driver" << "No Such Driver";
-        QTest::newRow("wrong password") << "password" << "password authentication failed";
-        QTest::newRow("database missing") << "database" << "\"NO_SUCH_AR\" does not exist";
-        QTest::newRow("missing table") << "DROP TABLE TBLPARAMETER" << "tblparameter";
-        QTest::newRow("missing column") << "ALTER TABLE TBLCABANG DROP COLUMN interval" << "Item cannot be found";
+        QTest::newRow("wrong driver") << "driver"
+                                      << "No Such Driver";
+        QTest::newRow("wrong password") << "password"
+                                        << "password authentication failed";
+        QTest::newRow("database missing") << "database"
+                                          << "\"NO_SUCH_AR\" does not exist";
+        QTest::newRow("missing table") << "DROP TABLE TBLPARAMETER"
+                                       << "tblparameter";
+        QTest::newRow("missing column") << "ALTER TABLE TBLCABANG DROP COLUMN interval"
+                                        << "Item cannot be found";
     }
     void startupRefusals()
     {
@@ -243,9 +256,10 @@ private slots:
         tvrPARM& p = tvrPARM::instance();
         p.setRParm(QStringLiteral("SERVER"), l.host);
         p.setRParm(QStringLiteral("DBAR1"), breakage == QStringLiteral("database") ? QStringLiteral("NO_SUCH_AR")
-                                                                                 : QStringLiteral("TAMVIRA_AR"));
+                                                                                   : QStringLiteral("TAMVIRA_AR"));
         p.setRParm(QStringLiteral("UID"), l.user);
-        p.setRParm(QStringLiteral("PWD"), breakage == QStringLiteral("password") ? QStringLiteral("wrong") : l.password);
+        p.setRParm(QStringLiteral("PWD"),
+                   breakage == QStringLiteral("password") ? QStringLiteral("wrong") : l.password);
         p.setRParm(QStringLiteral("COMPLETE"), QStringLiteral("1"));
         gAPPNAME.clear();
         Ping::setOverride([](const QString&) { return true; });

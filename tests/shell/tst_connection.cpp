@@ -2,6 +2,7 @@
 #include "shell/globals.h"
 #include "shell/installation.h"
 #include "shell/mdlconnection.h"
+#include "support/deadserver.h"
 
 #include <QtTest>
 
@@ -24,15 +25,19 @@ private slots:
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("expected");
         const QString head = "DRIVER={ODBC Driver 18 for SQL Server};SERVER=";
-        QTest::newRow("plain") << "Demo123" << "HOST\\INST"
+        QTest::newRow("plain") << "Demo123"
+                               << "HOST\\INST"
                                << head + "HOST\\INST;DATABASE=TAMVIRA_AR;UID=sa;PWD=Demo123;TrustServerCertificate=yes";
         // A ";" or "}" in a value stays inside it and cannot add keywords.
-        QTest::newRow("semicolon") << "a;DATABASE=master" << "HOST"
+        QTest::newRow("semicolon") << "a;DATABASE=master"
+                                   << "HOST"
                                    << head + "HOST;DATABASE=TAMVIRA_AR;UID=sa;PWD={a;DATABASE=master};"
                                              "TrustServerCertificate=yes";
-        QTest::newRow("brace") << "x}y" << "HOST"
+        QTest::newRow("brace") << "x}y"
+                               << "HOST"
                                << head + "HOST;DATABASE=TAMVIRA_AR;UID=sa;PWD={x}}y};TrustServerCertificate=yes";
-        QTest::newRow("spaces") << " pw " << "HOST"
+        QTest::newRow("spaces") << " pw "
+                                << "HOST"
                                 << head + "HOST;DATABASE=TAMVIRA_AR;UID=sa;PWD={ pw };TrustServerCertificate=yes";
     }
     void connectionString()
@@ -72,6 +77,30 @@ private slots:
         } catch (const AppError& e) {
             QVERIFY(!e.description().isEmpty());
         }
+        QVERIFY(!cn.isOpen());
+    }
+
+    // A server that takes the connection and never answers: the login
+    // timeout ends the wait, with the driver's description.
+    void silentServerTimesOut()
+    {
+        if (!odbcDriverRegistered(QStringLiteral("FreeTDS")))
+            QSKIP("the FreeTDS ODBC driver is not registered (scripts/setup.sh installs it)");
+        Installation i = Installation::current();
+        i.odbcDriver = QStringLiteral("FreeTDS");
+        i.loginTimeout = 2;
+        i.connectionTimeout = 2;
+        Installation::setCurrent(i);
+        QVERIFY(makeCONNSTRING("sa", "pw", "TAMVIRA_AR", "H").endsWith(";TDS_Version=7.4"));
+        DeadServer dead;
+        Connection cn(QStringLiteral("silent"));
+        try {
+            openCONNECTION(cn, "sa", "pw", "TAMVIRA_AR", dead.serverName());
+            QFAIL("a server that never answered let the login through");
+        } catch (const AppError& e) {
+            QVERIFY2(e.description().contains(QStringLiteral("Timeout expired")), qPrintable(e.description()));
+        }
+        QVERIFY(dead.accepted() >= 1); // it got as far as the server
         QVERIFY(!cn.isOpen());
     }
 };

@@ -10,6 +10,7 @@
 #include "support/testdb.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -17,7 +18,41 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThreadPool>
+#include <QTimer>
 #include <QtTest>
+#include <atomic>
+
+namespace {
+// The connect-progress window with its timers stopped and driven tick by
+// tick; a tick's ping is answered before the next.
+struct DrivenProgress {
+    formPROGRESSBAR w;
+    QTimer* timer1 = w.findChild<QTimer*>("Timer1");
+    QTimer* retry = w.findChild<QTimer*>("tmrRETRY");
+
+    DrivenProgress()
+    {
+        timer1->stop();
+        w.findChild<QTimer*>("Timer2")->stop();
+    }
+    static void tick(QTimer* t)
+    {
+        QMetaObject::invokeMethod(t, "timeout");
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+    // One attempt: the wait after a failure is over, then Timer1 ticks.
+    void attempt()
+    {
+        if (retry) {
+            retry->stop();
+            tick(retry);
+        }
+        tick(timer1);
+    }
+};
+} // namespace
 
 // The setup window, the connect-progress window and the main window, driven as a user would.
 class TestShellWindows : public QObject {
@@ -88,6 +123,55 @@ private slots:
         QCOMPARE(again.findChild<QLineEdit*>("txtSERVER")->text(), QStringLiteral("BRANCHDB\\SQL1"));
     }
 
+    // Text Windows-1252 cannot hold would be stored as "?": refused with a
+    // word, and nothing is stored.
+    void setupRefusesTextOutsideTheCodePage_data()
+    {
+        QTest::addColumn<QString>("boxName");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        const QString tail = QStringLiteral("\". Gunakan huruf Latin, angka dan tanda baca saja.");
+        QTest::newRow("arabic password") << "txtPWD" << QStringLiteral("sandi\u0643")
+                                         << QStringLiteral("Password tidak boleh berisi karakter \"\u0643") + tail;
+        QTest::newRow("emoji password") << "txtPWD" << QStringLiteral("\U0001F511key")
+                                        << QStringLiteral("Password tidak boleh berisi karakter \"\U0001F511") + tail;
+        QTest::newRow("chinese server") << "txtSERVER" << QStringLiteral("DB\u670D\u52A1")
+                                        << QStringLiteral("SQL Server tidak boleh berisi karakter \"\u670D") + tail;
+    }
+    void setupRefusesTextOutsideTheCodePage()
+    {
+        QFETCH(QString, boxName);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        TestEnv env;
+        gAPPNAME = QStringLiteral("WINDOWS-TEST");
+        formSETUP w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* box = w.findChild<QLineEdit*>(boxName);
+        box->setFocus();
+        box->clear();
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            const qsizetype n = typed.at(i).isHighSurrogate() ? 2 : 1;
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, typed.mid(i, n), Qt::NoModifier);
+            i += n - 1;
+        }
+        QCOMPARE(box->text(), typed);
+        w.findChild<QLineEdit*>("txtDBAR1")->setFocus();
+        MsgBox::queueAnswer(MsgBox::Ok);
+        w.findChild<QPushButton*>("cmdUpdate")->click();
+        const auto shown = MsgBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, message);
+        QCOMPARE(shown[0].caption, QStringLiteral("Setup"));
+        QCOMPARE(shown[0].icon, MsgBox::Exclamation);
+        QVERIFY(w.isVisible());
+        QCOMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(stored("COMPLETE"), QStringLiteral("<none>"));
+        QCOMPARE(stored("PWD"), QStringLiteral("<none>"));
+        QCOMPARE(stored("SERVER"), QStringLiteral("<none>"));
+    }
+
     void clearItems()
     {
         TestEnv env;
@@ -150,9 +234,12 @@ private slots:
             pinged << h;
             return h == second && pinged.size() >= 3;
         });
-        formPROGRESSBAR w;
-        QCOMPARE(w.exec(), int(QDialog::Accepted));
+        DrivenProgress p;
+        for (int i = 0; i < 3; ++i)
+            p.attempt();
+        QCOMPARE(p.w.result(), int(QDialog::Accepted));
         QCOMPARE(pinged, QStringList({first, second, second}));
+        QVERIFY(gCONNECTOK);
         QCOMPARE(gSERVER, second);
         QCOMPARE(stored("SERVER"), inst.knownServers[1]);
     }
@@ -162,23 +249,72 @@ private slots:
         TestEnv env;
         gHOST = gSERVER = QStringLiteral("NOWHERE");
         gSERVERSTORED = scrambleTEXT(gSERVER, Installation::current().scrambleKey);
-        int pings = 0;
+        std::atomic<int> pings = 0;
         Ping::setOverride([&pings](const QString&) {
             ++pings;
             return false;
         });
-        formPROGRESSBAR w;
-        w.show();
-        auto* bar = w.findChild<QProgressBar*>("ProgressBar1");
-        QTRY_VERIFY(pings >= 50);
-        QTRY_VERIFY(bar->value() < 100);  // wrapped after the 50th failure
-        QCOMPARE(w.findChild<QLabel*>("lblCAB")->text(),
+        DrivenProgress p;
+        p.w.show();
+        auto* bar = p.w.findChild<QProgressBar*>("ProgressBar1");
+        for (int i = 0; i < 49; ++i)
+            p.attempt();
+        QCOMPARE(bar->value(), 98);
+        p.attempt(); // the 50th failure reaches the end and wraps
+        QCOMPARE(pings.load(), 50);
+        QCOMPARE(bar->value(), 0);
+        p.attempt();
+        QCOMPARE(bar->value(), 2);
+        QCOMPARE(p.w.findChild<QLabel*>("lblCAB")->text(),
                  QStringLiteral("Connect ke server : ") +
                      unscrambleTEXT(Installation::current().knownServers[0], Installation::current().scrambleKey));
-        w.findChild<QPushButton*>("cmdSTOP")->click();
-        QVERIFY(!w.isVisible());
+        p.w.findChild<QPushButton*>("cmdSTOP")->click();
+        QVERIFY(!p.w.isVisible());
         QVERIFY(!gCONNECTOK);
         QCOMPARE(stored("SERVER"), QStringLiteral("<none>"));
+    }
+
+    // A name that cannot be resolved fails at once; the next ping waits a
+    // second, not the next 1 ms tick.
+    void progressRepeatsAFailedPingOncePerSecond()
+    {
+        TestEnv env;
+        gHOST = gSERVER = QStringLiteral("NO-SUCH-NAME");
+        gSERVERSTORED = scrambleTEXT(gSERVER, Installation::current().scrambleKey);
+        std::atomic<int> pings = 0;
+        Ping::setOverride([&pings](const QString&) {
+            ++pings;
+            return false;
+        });
+        DrivenProgress p;
+        p.tick(p.timer1);
+        QCOMPARE(pings.load(), 1);
+        QCOMPARE(p.w.findChild<QLabel*>("lblCAB")->text(),
+                 QStringLiteral("Connect ke server : ") +
+                     unscrambleTEXT(Installation::current().knownServers[0], Installation::current().scrambleKey));
+        // Within the second, ticks ping nothing.
+        for (int i = 0; i < 200; ++i)
+            p.tick(p.timer1);
+        QCOMPARE(pings.load(), 1);
+        QVERIFY(p.retry);
+        QVERIFY(p.retry->isActive());
+        QVERIFY(p.retry->isSingleShot());
+        QCOMPARE(p.retry->interval(), 1000);
+        // The second is over: the next tick pings once, then waits again.
+        p.retry->stop();
+        p.tick(p.retry);
+        QCOMPARE(pings.load(), 1);
+        p.tick(p.timer1);
+        p.tick(p.timer1);
+        QCOMPARE(pings.load(), 2);
+        QVERIFY(p.retry->isActive());
+        // A stop while waiting ends it; no ping follows.
+        p.w.findChild<QPushButton*>("cmdSTOP")->click();
+        QVERIFY(!p.retry->isActive());
+        p.tick(p.retry);
+        p.tick(p.timer1);
+        QCOMPARE(pings.load(), 2);
+        QVERIFY(!gCONNECTOK);
     }
 
     void mainWindowMenu()
@@ -188,10 +324,12 @@ private slots:
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("TAMVIRA FINANCE INDONESIA"));
         QStringList captions;
-        for (QAction* a : w.findChild<QMenu*>("mnu_MENU")->actions()) captions << (a->isSeparator() ? "-" : a->text());
+        for (QAction* a : w.findChild<QMenu*>("mnu_MENU")->actions())
+            captions << (a->isSeparator() ? "-" : a->text());
         QCOMPARE(captions, QStringList({"CS (FOTO KONSUMEN)", "PENGAJUAN PENGELUARAN BPKB", "-", "ABSEN"}));
         QCOMPARE(w.findChild<QAction*>("mnuEXIT")->text(), QStringLiteral("EXIT"));
-        for (int p = 1; p <= 13; ++p) QVERIFY(w.findChild<QLabel*>(QStringLiteral("Panel%1").arg(p)));
+        for (int p = 1; p <= 13; ++p)
+            QVERIFY(w.findChild<QLabel*>(QStringLiteral("Panel%1").arg(p)));
         QCOMPARE(w.panelText(6), QStringLiteral("Date"));
 
         // One instance per kind; showing again brings it to the front.
@@ -203,7 +341,7 @@ private slots:
             return login;
         });
         mdiUTAMA::registerWindow("formABSEN", [] { return new QWidget; });
-        mdiUTAMA menuAgain;  // items enable for kinds that are registered
+        mdiUTAMA menuAgain; // items enable for kinds that are registered
         QVERIFY(menuAgain.findChild<QAction*>("mnuMENU_4")->isEnabled());
         menuAgain.show();
         menuAgain.findChild<QAction*>("mnuMENU_1")->trigger();

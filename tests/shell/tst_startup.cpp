@@ -7,6 +7,7 @@
 #include "shell/msgbox.h"
 #include "shell/scramble.h"
 #include "shell/tvrparm.h"
+#include "support/deadserver.h"
 #include "support/modaldriver.h"
 #include "support/testdb.h"
 
@@ -19,8 +20,14 @@
 #include <QtTest>
 
 namespace {
-QString key() { return Installation::current().scrambleKey; }
-QString known(int i) { return Installation::current().knownServers.at(i); }
+QString key()
+{
+    return Installation::current().scrambleKey;
+}
+QString known(int i)
+{
+    return Installation::current().knownServers.at(i);
+}
 
 void writeParamFile(const QByteArray& content)
 {
@@ -104,6 +111,18 @@ private slots:
         QCOMPARE(shown[0].icon, MsgBox::NoIcon);
     }
 
+    // --setup: the window comes although the settings are complete; Cancel keeps them and the start goes on.
+    void setupOnRequest()
+    {
+        TestEnv env;
+        storeSettings(known(0), Installation::current().knownPasswords.at(0));
+        ModalDriver setup(QStringLiteral("formSETUP"),
+                          [](QWidget* w) { w->findChild<QAction*>("kCancel")->trigger(); });
+        QVERIFY(Main(true));
+        QVERIFY(setup.opened());
+        QVERIFY(cnAR.isOpen());
+    }
+
     void setupThenFirstStartScramblesTheServer()
     {
         TestEnv env;
@@ -114,7 +133,7 @@ private slots:
             auto* pwd = setup->findChild<QLineEdit*>("txtPWD");
             pwd->clear();
             QTest::keyClicks(pwd, "Demo123");
-            setup->findChild<QPushButton*>("cmdUpdate")->click();  // the box is answered OK
+            setup->findChild<QPushButton*>("cmdUpdate")->click(); // the box is answered OK
         });
         QVERIFY(Main());
         QCOMPARE(gAPPNAME, QStringLiteral("TEST-BRANCH"));
@@ -149,8 +168,13 @@ private slots:
         const QString other = scrambleTEXT("OTHERHOST", key());
         const Case cases[] = {
             {known(0), pw[1], "HO-SQLSRV-0001", "d", known(0), pw[1], {"HO-SQLSRV-0001"}},
-            {"BRANCHDB\\SQLEXPRESS", "secret", "BRANCHDB", "secret", scrambleTEXT("BRANCHDB", key()),
-             scrambleTEXT("secret", key()), {"BRANCHDB"}},
+            {"BRANCHDB\\SQLEXPRESS",
+             "secret",
+             "BRANCHDB",
+             "secret",
+             scrambleTEXT("BRANCHDB", key()),
+             scrambleTEXT("secret", key()),
+             {"BRANCHDB"}},
             // Its host is no host name: the window falls back to known server 1.
             {other, pw[0], "HO-SQLSRV-0001", "Demo123", known(0), pw[0], {other, "HO-SQLSRV-0001"}},
         };
@@ -168,6 +192,30 @@ private slots:
         gAPPNAME = QStringLiteral("TEST-BRANCH");
         QCOMPARE(tvrPARM::instance().getRParm("SERVER", {}), c.serverAfter);
         QCOMPARE(tvrPARM::instance().getRParm("PWD", {}), c.pwdAfter);
+    }
+
+    // A server that accepts the connection and never answers: the start-up
+    // gives the driver's message once the login timeout is over.
+    void silentServerEndsWithAMessage()
+    {
+        if (!odbcDriverRegistered(QStringLiteral("FreeTDS")))
+            QSKIP("the FreeTDS ODBC driver is not registered (scripts/setup.sh installs it)");
+        TestEnv env;
+        Installation i = Installation::current();
+        i.engine = QStringLiteral("sqlserver");
+        i.odbcDriver = QStringLiteral("FreeTDS");
+        i.loginTimeout = 2;
+        Installation::setCurrent(i);
+        DeadServer dead;
+        storeSettings(dead.serverName(), QStringLiteral("secret"));
+        Ping::setOverride([](const QString&) { return true; });
+        QVERIFY(!Main());
+        QVERIFY(!mdiUTAMA::instance());
+        QVERIFY(dead.accepted() >= 1);
+        const auto shown = MsgBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.contains(QStringLiteral("Timeout expired")), qPrintable(shown[0].text));
+        QCOMPARE(shown[0].caption, kProgramTitle);
     }
 
     void versionGate_data()
@@ -209,7 +257,8 @@ private slots:
         TestEnv::exec(cnUSER, "DELETE FROM TBLVERSI");
         if (expiry.isValid())
             TestEnv::exec(cnUSER, "INSERT INTO TBLVERSIABSEN (versi, tanggal) VALUES ('003', ?)", {expiry});
-        if (!current.isEmpty()) TestEnv::exec(cnUSER, "INSERT INTO TBLVERSI (versiabsen) VALUES (?)", {current});
+        if (!current.isEmpty())
+            TestEnv::exec(cnUSER, "INSERT INTO TBLVERSI (versiabsen) VALUES (?)", {current});
         cnUSER.close();
         cnAR.close();
         storeSettings(known(0), Installation::current().knownPasswords.at(0));
@@ -254,9 +303,12 @@ private slots:
     {
         QTest::addColumn<QString>("breakage");
         QTest::addColumn<QString>("described");
-        QTest::newRow("database refused") << "DBAR1" << "NO_SUCH_AR";
-        QTest::newRow("missing table") << "DROP TABLE TBLPARAMETER" << "TBLPARAMETER";
-        QTest::newRow("missing column") << "ALTER TABLE TBLCABANG DROP COLUMN interval" << "Item cannot be found";
+        QTest::newRow("database refused") << "DBAR1"
+                                          << "NO_SUCH_AR";
+        QTest::newRow("missing table") << "DROP TABLE TBLPARAMETER"
+                                       << "TBLPARAMETER";
+        QTest::newRow("missing column") << "ALTER TABLE TBLCABANG DROP COLUMN interval"
+                                        << "Item cannot be found";
         QTest::newRow("date that is no date") << "UPDATE TBLPARAMETER SET type3 = 'soon' WHERE keterangan = 'X_CURRENT'"
                                               << "Type mismatch";
     }

@@ -1,5 +1,6 @@
 #include "support/testdb.h"
 
+#include "app/program.h"
 #include "data/apperror.h"
 #include "data/demodb.h"
 #include "data/serverclock.h"
@@ -11,7 +12,6 @@
 #include "shell/mdlconnection.h"
 #include "shell/mdlmain.h"
 #include "shell/msgbox.h"
-#include "app/program.h"
 #include "support/testserver.h"
 
 #include <QDir>
@@ -20,7 +20,7 @@
 
 TestEnv::TestEnv(Rows rows, const QDateTime& clock)
 {
-    resetGlobals();
+    resetProgramState();
     ServerClock::pin(clock);
     MsgBox::setScripted(true);
     writeDemoInstallation(installFile());
@@ -35,20 +35,31 @@ TestEnv::TestEnv(Rows rows, const QDateTime& clock)
     param.write("TEST-BRANCH\r\n");
     param.close();
     DemoDb::createSchema(dataDir());
-    if (rows == Demo) DemoDb::fillDemo(dataDir(), Installation::current().scrambleKey);
-    if (TestServer::active()) m_server = std::make_unique<TestServer::Databases>(dataDir(), rows == Demo);
+    if (rows == Demo)
+        DemoDb::fillDemo(dataDir(), Installation::current().scrambleKey);
+    if (TestServer::active())
+        m_server = std::make_unique<TestServer::Databases>(dataDir(), rows == Demo);
     QDir(documentRoot()).mkpath(QStringLiteral("PICT"));
 }
 
 TestEnv::~TestEnv()
 {
-    resetGlobals();
-    ServerClock::unpin();
+    resetProgramState();
+    MsgBox::setScripted(true); // a box shown between two fixtures must not block the run
 }
 
-QString TestEnv::installFile() const { return QDir(m_dir.path()).filePath(QStringLiteral("install.ini")); }
-QString TestEnv::dataDir() const { return QDir(m_dir.path()).filePath(QStringLiteral("db")); }
-QString TestEnv::documentRoot() const { return QDir(m_dir.path()).filePath(QStringLiteral("DOKUMEN")); }
+QString TestEnv::installFile() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("install.ini"));
+}
+QString TestEnv::dataDir() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("db"));
+}
+QString TestEnv::documentRoot() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("DOKUMEN"));
+}
 
 void TestEnv::openConnections()
 {
@@ -95,6 +106,4 @@ QVariant TestEnv::scalar(const Connection& cn, const QString& sql, const QVarian
     return q.next() ? q.value(0) : QVariant();
 }
 
-DocDir::DocDir() : m_dir(QDir(Installation::current().documentRoot).filePath(QStringLiteral("scratch-XXXXXX")))
-{
-}
+DocDir::DocDir() : m_dir(QDir(Installation::current().documentRoot).filePath(QStringLiteral("scratch-XXXXXX"))) {}

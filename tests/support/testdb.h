@@ -6,7 +6,9 @@
 #include <QVariantList>
 #include <memory>
 
-namespace TestServer { class Databases; }
+namespace TestServer {
+class Databases;
+} // namespace TestServer
 
 // A fresh installation for one test: its own folder, settings scope,
 // parameter file and databases (empty or with the demo branch), scripted

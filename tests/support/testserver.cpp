@@ -18,7 +18,7 @@ namespace {
 struct DatabaseScript {
     QString name;
     QString script;
-    bool clock;  // has server_clock()
+    bool clock; // has server_clock()
 };
 const QList<DatabaseScript> kDatabases = {
     {kUserDatabase, QStringLiteral(":/db/postgresql/user.sql"), true},
@@ -38,29 +38,35 @@ void copyRows(const QString& file, const Connection& to)
     QStringList tables;
     {
         QSqlQuery q = runQuery(from, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-        while (q.next()) tables << q.value(0).toString();
+        while (q.next())
+            tables << q.value(0).toString();
     }
     inTransaction(to, [&] {
         for (const QString& table : tables) {
             QSqlQuery q = runQuery(from, QStringLiteral("SELECT * FROM ") + table);
             const QSqlRecord rec = q.record();
             QStringList columns;
-            for (int i = 0; i < rec.count(); ++i) columns << rec.fieldName(i);
+            for (int i = 0; i < rec.count(); ++i)
+                columns << rec.fieldName(i);
             const QString marks = u'(' + QStringList(columns.size(), QStringLiteral("?")).join(u',') + u')';
             QVariantList values;
             int rows = 0;
             auto flush = [&] {
-                if (rows == 0) return;
+                if (rows == 0)
+                    return;
                 QStringList tuples(rows, marks);
-                execSQL(to, QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                                .arg(table, columns.join(u','), tuples.join(u',')),
-                        values);
+                execSQL(
+                    to,
+                    QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table, columns.join(u','), tuples.join(u',')),
+                    values);
                 values.clear();
                 rows = 0;
             };
             while (q.next()) {
-                for (int i = 0; i < rec.count(); ++i) values << q.value(i);
-                if (++rows == 200) flush();
+                for (int i = 0; i < rec.count(); ++i)
+                    values << q.value(i);
+                if (++rows == 200)
+                    flush();
             }
             flush();
         }
@@ -116,7 +122,8 @@ Databases::Databases(const QString& sqliteDir, bool rows)
                                        "STABLE AS 'SELECT COALESCE((SELECT moment FROM pinned_clock), "
                                        "LOCALTIMESTAMP(3))'"));
         }
-        if (rows) copyRows(QDir(sqliteDir).filePath(d.name + QStringLiteral(".sqlite")), cn);
+        if (rows)
+            copyRows(QDir(sqliteDir).filePath(d.name + QStringLiteral(".sqlite")), cn);
     }
     pinClock(ServerClock::isPinned() ? ServerClock::now() : QDateTime());
     ServerClock::setPinListener([this](const QDateTime& moment) { pinClock(moment); });
@@ -125,7 +132,8 @@ Databases::Databases(const QString& sqliteDir, bool rows)
 Databases::~Databases()
 {
     ServerClock::setPinListener({});
-    for (Connection& cn : m_admin) cn.close();
+    for (Connection& cn : m_admin)
+        cn.close();
 }
 
 void Databases::pinClock(const QDateTime& moment)
@@ -133,11 +141,13 @@ void Databases::pinClock(const QDateTime& moment)
     const QVariant value = moment.isValid() ? QVariant(moment) : QVariant(QMetaType::fromType<QDateTime>());
     // Not through execSQL: the tests count the program's statements, and these are none of them.
     for (int i = 0; i < m_admin.size(); ++i) {
-        if (!kDatabases.at(i).clock) continue;
+        if (!kDatabases.at(i).clock)
+            continue;
         QSqlQuery q(m_admin.at(i).db());
         q.prepare(QStringLiteral("UPDATE pinned_clock SET moment = ?"));
         q.addBindValue(value);
-        if (!q.exec()) throw AppError(q.lastError().text());
+        if (!q.exec())
+            throw AppError(q.lastError().text());
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 #include "data/connection.h"
 
-#include <QString>
 #include <QDateTime>
+#include <QString>
 #include <QVector>
 
 struct Installation;
@@ -40,4 +40,4 @@ private:
     void pinClock(const QDateTime& moment);
     QVector<Connection> m_admin;
 };
-}
+} // namespace TestServer
