@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "data/apperror.h"
+#include "data/demoattendance.h"
 #include "data/demodb.h"
 #include "data/ping.h"
 #include "data/serverclock.h"
@@ -79,6 +80,7 @@ QString prepareDemoFolder(const QString& dir)
     if (!QFileInfo::exists(QDir(inst.dataDir).filePath(DemoDb::kArDatabase + QStringLiteral(".sqlite")))) {
         DemoDb::createSchema(inst.dataDir);
         DemoDb::fillDemo(inst.dataDir, inst.scrambleKey);
+        DemoDb::fillDemoAttendance(inst.dataDir);
     }
     QDir(inst.documentRoot).mkpath(QStringLiteral("PICT"));
     // A first start goes straight to the branch; the setup window stays one

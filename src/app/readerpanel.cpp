@@ -90,3 +90,12 @@ void ReaderPanel::showGallery(const Gallery& gallery)
     }
     setIdentities(fingers);
 }
+
+void ReaderPanel::showFingersOf(const QString& nip, const QString& name)
+{
+    QList<QPair<QString, QString>> fingers;
+    for (const int finger : {1, 2})
+        fingers << qMakePair(QStringLiteral("%1:%2").arg(nip.trimmed()).arg(finger),
+                             QStringLiteral("%1 (%2) jari %3").arg(name.trimmed(), nip.trimmed()).arg(finger));
+    setIdentities(fingers);
+}

@@ -19,6 +19,8 @@ public:
     void addIdentity(const QString& identity, const QString& label);
     // Offers the simulated fingers among the station's enrolled templates.
     void showGallery(const Gallery& gallery);
+    // Offers the two fingers of one employee (to enroll or picture them).
+    void showFingersOf(const QString& nip, const QString& name);
 
 private:
     void refresh();

@@ -4,7 +4,11 @@
 #include "attendance/formabsen.h"
 #include "devices/backends.h"
 #include "devices/simulatedreader.h"
+#include "documents/formbpkb.h"
+#include "documents/formcs.h"
+#include "employee/formkaryawan.h"
 #include "login/formlogin.h"
+#include "reports/formrekapabsen.h"
 #include "shell/installation.h"
 #include "shell/mdiutama.h"
 
@@ -23,6 +27,17 @@ void attachReaderPanel(formABSEN* station)
                      [station, panel] { panel->showGallery(station->gallery()); });
     panel->showGallery(station->gallery());
 }
+// The demo's reader gets a panel in the enrollment windows too, offering
+// the employee's own two fingers.
+QWidget* fingerPanel(FingerReader* reader, const QString& nip, const QString& name)
+{
+    auto* sim = qobject_cast<SimulatedReader*>(reader);
+    if (!sim)
+        return nullptr;
+    auto* panel = new ReaderPanel(sim);
+    panel->showFingersOf(nip, name);
+    return panel;
+}
 } // namespace
 
 void wireDevices()
@@ -39,4 +54,14 @@ void registerWindows()
         return station;
     });
     mdiUTAMA::registerWindow(QStringLiteral("formLOGIN"), [] { return new formLOGIN; });
+    mdiUTAMA::registerWindow(QStringLiteral("formREKAPABSEN"), [] { return new formREKAPABSEN; });
+    mdiUTAMA::registerWindow(QStringLiteral("formCS"), [] { return new formCS; });
+    mdiUTAMA::registerWindow(QStringLiteral("formBPKB"), [] { return new formBPKB; });
+    // Opened by the station, whose reader it borrows.
+    mdiUTAMA::registerWindow(QStringLiteral("formKARYAWAN"), [](const WindowContext& opener) {
+        EmployeeDevices devices;
+        devices.reader = opener.reader;
+        devices.fingerPanel = fingerPanel;
+        return new formKARYAWAN(nullptr, devices);
+    });
 }

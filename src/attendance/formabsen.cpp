@@ -228,6 +228,9 @@ void formABSEN::addDevicePanel(QWidget* panel)
 // Arms the reader for the next touch against the database as it is now.
 void formABSEN::arm()
 {
+    // While a window it opened has the reader, the station waits.
+    if (!isEnabled())
+        return;
     tmrREARM->start();
     if (!bREADY || !dev || !dev->isPlugged() || m_hot) return;
     try {
@@ -358,14 +361,21 @@ void formABSEN::showPicture(QLabel* box, const QImage& img)
 void formABSEN::cmdDAFTAR_Click()
 {
     mdiUTAMA* main = mdiUTAMA::instance();
-    QWidget* w = main ? main->window(QStringLiteral("formKARYAWAN")) : nullptr;
+    QWidget* w = main ? main->window(QStringLiteral("formKARYAWAN"), {dev}) : nullptr;
     if (!w) {
         MsgBox::show(this, QStringLiteral("Modul DATA KARYAWAN belum tersedia pada program ini."),
                      QStringLiteral("Informasi"), MsgBox::Information);
         return;
     }
+    // The employee windows borrow the reader until they close.
+    tmrREARM->stop();
+    if (dev)
+        dev->cancel();
     setEnabled(false);
-    connect(w, &QObject::destroyed, this, [this] { setEnabled(true); });
+    connect(w, &QObject::destroyed, this, [this] {
+        setEnabled(true);
+        arm(); // the gallery afresh: a finger enrolled meanwhile counts at the next touch
+    });
     w->setWindowModality(Qt::ApplicationModal);
     w->show();
 }

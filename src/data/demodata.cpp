@@ -150,6 +150,7 @@ void fillAr(const QString& dir, const QString& database, const QString& branch, 
               {p + "0000001", picture(QStringLiteral("DOKUMEN"), QColor(110, 110, 110))});
     DemoDb::insertRow(cn, QStringLiteral("BPKBKELUAR"), {"NOPK", "otorisasi"}, {p + "0000001", 1});
     DemoDb::insertRow(cn, QStringLiteral("BPKBKELUAR"), {"NOPK", "otorisasi"}, {p + "0000004", 0});
+    if (branch == DemoDb::kBranch) DemoDb::fillDemoContracts(cn, number);
     });
 }
 
@@ -158,6 +159,7 @@ void fillAr(const QString& dir, const QString& database, const QString& branch, 
 namespace DemoDb {
 
 void fillDemoCodes(const QString& dir);
+void fillDemoEmployees(const QString& dir);
 
 void fillDemo(const QString& dir, const QString& scrambleKey)
 {
@@ -165,6 +167,7 @@ void fillDemo(const QString& dir, const QString& scrambleKey)
     fillAr(dir, kArDatabase, kBranch, QStringLiteral("01"), scrambleKey);
     fillAr(dir, kOtherBranch + QStringLiteral("_AR"), kOtherBranch, QStringLiteral("02"), scrambleKey);
     fillDemoCodes(dir);
+    fillDemoEmployees(dir);
     writeDatabase(dir, QStringLiteral("HRD"), [](const Connection& cn) {
         for (const auto& [nip, name, dept] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
                  {"1010001", "BUDI SANTOSO", "FIN"}, {"1010002", "SITI RAHAYU", "FIN"}, {"1010003", "AGUS PRATAMA", "MKT"},

@@ -18,6 +18,9 @@ inline const QString kOtherBranch = QStringLiteral("102");
 void createSchema(const QString& dir);
 // Fills the files with a believable branch; passwords are scrambled with key.
 void fillDemo(const QString& dir, const QString& scrambleKey);
+// The contracts of the consumer-document windows, one for each path, into
+// an AR database being filled (numbers start with the branch number).
+void fillDemoContracts(const Connection& cn, const QString& branchNumber);
 // Inserts (or replaces) one row of demo data.
 void insertRow(const Connection& cn, const QString& table, const QStringList& columns, const QVariantList& values);
 // Opens one embedded database of the folder and runs fill inside one

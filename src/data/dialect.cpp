@@ -101,4 +101,77 @@ QString hrTable(Engine e, const QString& linkedServer)
     return QStringLiteral("HRD.HR_KARYAWAN");
 }
 
+QString isSunday(Engine e, const QString& column)
+{
+    // DATEPART(weekday) follows SET DATEFIRST; days since a known Sunday do not.
+    if (e == Engine::SqlServer)
+        return QStringLiteral("(DATEDIFF(day, '19000107', %1) % 7 = 0)").arg(column);
+    if (e == Engine::PostgreSql)
+        return QStringLiteral("(EXTRACT(DOW FROM %1) = 0)").arg(column);
+    return QStringLiteral("(strftime('%w', %1) = '0')").arg(column);
+}
+
+QString dateText(Engine e, const QString& column)
+{
+    if (e == Engine::SqlServer)
+        return QStringLiteral("CONVERT(char(10), %1, 120)").arg(column);
+    if (e == Engine::PostgreSql)
+        return QStringLiteral("to_char(%1, 'YYYY-MM-DD')").arg(column);
+    return QStringLiteral("date(%1)").arg(column);
+}
+
+QString isHourMinute(Engine e, const QString& column)
+{
+    if (e == Engine::SqlServer)
+        return QStringLiteral("(%1 LIKE '[0-9][0-9]:[0-5][0-9]')").arg(column);
+    if (e == Engine::PostgreSql)
+        return QStringLiteral("(%1 ~ '^[0-9][0-9]:[0-5][0-9]$')").arg(column);
+    return QStringLiteral("(%1 GLOB '[0-9][0-9]:[0-5][0-9]')").arg(column);
+}
+
+QString hourMinuteMinutes(Engine e, const QString& column)
+{
+    if (e == Engine::SqlServer)
+        return QStringLiteral("(CAST(SUBSTRING(%1, 1, 2) AS int) * 60 + CAST(SUBSTRING(%1, 4, 2) AS int))").arg(column);
+    return QStringLiteral("(CAST(substr(%1, 1, 2) AS INTEGER) * 60 + CAST(substr(%1, 4, 2) AS INTEGER))").arg(column);
+}
+
+QString trimmed(Engine e, const QString& expression)
+{
+    if (e == Engine::SqlServer)
+        return QStringLiteral("LTRIM(RTRIM(%1))").arg(expression);
+    return QStringLiteral("trim(%1)").arg(expression);
+}
+
+QString selectTop(Engine e, int n, const QString& columns, const QString& from, const QString& where,
+                  const QString& orderBy)
+{
+    QString sql = e == Engine::SqlServer ? QStringLiteral("SELECT TOP %1 %2 FROM %3").arg(n).arg(columns, from)
+                                         : QStringLiteral("SELECT %1 FROM %2").arg(columns, from);
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    if (!orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + orderBy;
+    if (e != Engine::SqlServer)
+        sql += QStringLiteral(" LIMIT %1").arg(n);
+    return sql;
+}
+
+QString beginWriteTransaction(Engine e)
+{
+    return e == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QString();
+}
+
+QString lockedRead(Engine e, const QString& table)
+{
+    return e == Engine::SqlServer ? table + QStringLiteral(" WITH (UPDLOCK, HOLDLOCK)") : table;
+}
+
+QString writeTransactionLock(Engine e)
+{
+    // A read of a missing row locks nothing on PostgreSQL, so a lock row-wise
+    // cannot keep two allocations apart; the whole write transaction waits.
+    return e == Engine::PostgreSql ? QStringLiteral("SELECT pg_advisory_xact_lock(7240101)") : QString();
+}
+
 } // namespace Dialect

@@ -33,4 +33,30 @@ QString crossDatabaseTable(Engine e, const QString& database, const QString& tab
 QString hrTable(Engine e, const QString& linkedServer);
 // Quotes an identifier taken from the program's own constants.
 QString quoteName(Engine e, const QString& name);
+// Recap of attendance: date parts and "HH:MM" texts read on the server.
+// True when a date column falls on a Sunday, whatever the server's settings.
+QString isSunday(Engine e, const QString& column);
+// The date part of a date column as text "yyyy-MM-dd".
+QString dateText(Engine e, const QString& column);
+// True when a text column holds exactly "HH:MM" (two digits, colon, two digits, minutes below 60).
+QString isHourMinute(Engine e, const QString& column);
+// The minutes of a "HH:MM" text column; use only where isHourMinute holds.
+QString hourMinuteMinutes(Engine e, const QString& column);
+// The expression without leading and trailing spaces.
+QString trimmed(Engine e, const QString& expression);
+// "SELECT TOP n ..." on SQL Server, "... LIMIT n" elsewhere.
+QString selectTop(Engine e, int n, const QString& columns, const QString& from, const QString& where = {},
+                  const QString& orderBy = {});
+
+// The statement that opens a transaction holding the write lock from its
+// start ("BEGIN IMMEDIATE" on the embedded database); empty where the
+// reads take their locks themselves (SQL Server, see lockedRead).
+QString beginWriteTransaction(Engine e);
+// A table in a FROM clause whose rows read stay locked against other
+// writers until the transaction ends (UPDLOCK, HOLDLOCK on SQL Server).
+QString lockedRead(Engine e, const QString& table);
+// The statement run first in such a transaction where neither of the above
+// holds the lock (PostgreSQL: one lock per database for every write
+// transaction, released at its end); empty elsewhere.
+QString writeTransactionLock(Engine e);
 } // namespace Dialect

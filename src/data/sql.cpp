@@ -1,6 +1,7 @@
 #include "data/sql.h"
 
 #include "data/apperror.h"
+#include "data/dialect.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -71,12 +72,29 @@ qint64 statementCount()
     return statements.load();
 }
 
-void beginTransaction(const Connection& cn)
+void beginTransaction(const Connection& cn, TxLock lock)
 {
+    if (lock == TxLock::Write) {
+        const QString begin = Dialect::beginWriteTransaction(cn.engine());
+        if (!begin.isEmpty()) {
+            // The driver's own commit and rollback end it as any other.
+            runQuery(cn, begin);
+            return;
+        }
+    }
     QSqlDatabase d = cn.db();
     ++statements;
     if (!d.transaction())
         throw AppError(describe(cn, d.lastError(), QStringLiteral("BEGIN TRANSACTION")));
+    const QString writeLock = lock == TxLock::Write ? Dialect::writeTransactionLock(cn.engine()) : QString();
+    if (!writeLock.isEmpty()) {
+        try {
+            runQuery(cn, writeLock);
+        } catch (...) {
+            d.rollback();
+            throw;
+        }
+    }
 }
 
 void commitTransaction(const Connection& cn)

@@ -13,18 +13,23 @@ int execSQL(const Connection& cn, const QString& sql, const QVariantList& values
 // Statements sent since the program started (for measurements).
 qint64 statementCount();
 
+// How a transaction locks: Plain as the engine does by default; Write takes
+// the write lock before the first read, for a read-then-write that other
+// workstations must not interleave (the read then uses Dialect::lockedRead).
+enum class TxLock { Plain, Write };
+
 // Runs fn inside a transaction on cn; commits when fn returns, rolls back when it throws.
 template <typename Fn>
-auto inTransaction(const Connection& cn, Fn&& fn);
+auto inTransaction(const Connection& cn, Fn&& fn, TxLock lock = TxLock::Plain);
 
-void beginTransaction(const Connection& cn);
+void beginTransaction(const Connection& cn, TxLock lock = TxLock::Plain);
 void commitTransaction(const Connection& cn);
 void rollbackTransaction(const Connection& cn);
 
 template <typename Fn>
-auto inTransaction(const Connection& cn, Fn&& fn)
+auto inTransaction(const Connection& cn, Fn&& fn, TxLock lock)
 {
-    beginTransaction(cn);
+    beginTransaction(cn, lock);
     try {
         if constexpr (std::is_void_v<decltype(fn())>) {
             fn();

@@ -229,8 +229,13 @@ void formLOGIN::cmdOK_Click()
         MsgBox::show(this, QStringLiteral("Anda tidak punya hak akses untuk buka program BPKB...!"),
                      QStringLiteral("TAMVIRA"), MsgBox::Information);
         return;
+    case Decision::NoRightRekap:
+        MsgBox::show(this, QStringLiteral("Anda tidak punya hak akses untuk buka program REKAP ABSEN...!"),
+                     QStringLiteral("TAMVIRA"), MsgBox::Information);
+        return;
     case Decision::OpenCS:
     case Decision::OpenBPKB:
+    case Decision::OpenRekap:
         openModule(d);
         break;
     case Decision::None:
@@ -250,8 +255,9 @@ void formLOGIN::openModule(Decision d)
     if (main && main->showWindow(kind))
         return;
     // Without its window the module cannot open; say so rather than show nothing.
-    const QString name =
-        d == Decision::OpenCS ? QStringLiteral("CS (FOTO KONSUMEN)") : QStringLiteral("PENGAJUAN PENGELUARAN BPKB");
+    const QString name = d == Decision::OpenCS     ? QStringLiteral("CS (FOTO KONSUMEN)")
+                         : d == Decision::OpenRekap ? QStringLiteral("REKAP ABSEN")
+                                                    : QStringLiteral("PENGAJUAN PENGELUARAN BPKB");
     MsgBox::show(this, QStringLiteral("Modul ") + name + QStringLiteral(" belum tersedia pada program ini."),
                  QStringLiteral("TAMVIRA"), MsgBox::Information);
 }

@@ -7,14 +7,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The login window in front of the consumer-photo and BPKB modules.
+// The login window in front of the consumer-photo, BPKB and attendance-recap modules.
 class formLOGIN : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int nBAG MEMBER nBAG)
 public:
     explicit formLOGIN(QWidget* parent = nullptr);
 
-    // Module to open: 0 consumer photo, 1 BPKB release; set by the main menu.
+    // Module to open: 0 consumer photo, 1 BPKB release, 2 attendance recap; set by the main menu.
     int nBAG = 0;
     int nUSERLEVEL() const { return m_userLevel; }
 

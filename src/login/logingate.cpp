@@ -162,6 +162,8 @@ Decision admit(const PasswordCheck& check, int nBAG)
         return restricted && !check.cs ? Decision::NoRightCS : Decision::OpenCS;
     if (nBAG == ModuleBPKB)
         return restricted && !check.bpkb ? Decision::NoRightBPKB : Decision::OpenBPKB;
+    if (nBAG == ModuleRekap)
+        return restricted ? Decision::NoRightRekap : Decision::OpenRekap;
     return Decision::None;
 }
 
@@ -172,6 +174,8 @@ QString moduleKind(Decision d)
         return QStringLiteral("formCS");
     case Decision::OpenBPKB:
         return QStringLiteral("formBPKB");
+    case Decision::OpenRekap:
+        return QStringLiteral("formREKAPABSEN");
     default:
         return {};
     }

@@ -2,11 +2,12 @@
 #include <QDate>
 #include <QString>
 
-// Who may open the consumer-photo and BPKB modules. The window asks these
+// Who may open the consumer-photo, BPKB and attendance-recap modules. The window asks these
 // routines and shows their answers; nothing here touches a widget.
 namespace LoginGate {
 
-enum Module { ModuleCS = 0, ModuleBPKB = 1 };
+// The recap is for the branch's heads only: levels 0 to 2.
+enum Module { ModuleCS = 0, ModuleBPKB = 1, ModuleRekap = 2 };
 
 // A branch user's row of TBLUSER (through cnAR).
 struct BranchUser {
@@ -63,7 +64,7 @@ struct PasswordCheck {
 PasswordCheck checkPASSWORD(const QString& userId, const QString& password, int userLevel);
 
 // Which module an admitted user gets, or which refusal (None: nBAG names no module).
-enum class Decision { None, OpenCS, OpenBPKB, NoRightCS, NoRightBPKB };
+enum class Decision { None, OpenCS, OpenBPKB, NoRightCS, NoRightBPKB, OpenRekap, NoRightRekap };
 Decision admit(const PasswordCheck& check, int nBAG);
 // The window kind a decision opens; empty for a refusal.
 QString moduleKind(Decision d);

@@ -25,7 +25,8 @@ struct Item { int index; const char* caption; const char* kind; };
 const Item kMenu[] = {{1, "CS (FOTO KONSUMEN)", "formLOGIN"},
                       {2, "PENGAJUAN PENGELUARAN BPKB", "formLOGIN"},
                       {3, "-", nullptr},
-                      {4, "ABSEN", "formABSEN"}};
+                      {4, "ABSEN", "formABSEN"},
+                      {5, "REKAP ABSEN", "formLOGIN"}};
 
 // Widths of the panels as designed, in twips.
 const int kPanelTwips[13] = {2469, 404, 4762, 529, 1764, 882, 2117, 529, 2999, 2646, 2540, 882, 970};
@@ -103,13 +104,13 @@ bool mdiUTAMA::isRegistered(const QString& kind)
     return factories().contains(kind);
 }
 
-QWidget* mdiUTAMA::window(const QString& kind)
+QWidget* mdiUTAMA::window(const QString& kind, const WindowContext& context)
 {
     QPointer<QWidget>& w = m_instances[kind];
     if (!w) {
         const auto f = factories().find(kind);
         if (f == factories().end()) return nullptr;
-        w = (*f)();
+        w = (*f)(context);
         if (!w) return nullptr;
         w->setAttribute(Qt::WA_DeleteOnClose);
     }
@@ -155,8 +156,9 @@ void mdiUTAMA::mnuMENU_Click(int index)
     switch (index) {
     case 1:
     case 2:
+    case 5:
         if (QWidget* login = window(QStringLiteral("formLOGIN"))) {
-            login->setProperty("nBAG", index - 1);
+            login->setProperty("nBAG", index == 5 ? 2 : index - 1);
             showWindow(QStringLiteral("formLOGIN"));
         }
         break;

@@ -2,17 +2,24 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <concepts>
 #include <functional>
 
+class FingerReader;
 class QLabel;
 class QMdiArea;
+
+// What a window hands to the one it opens through the catalogue.
+struct WindowContext {
+    FingerReader* reader = nullptr; // the opener's reader, lent while the window is open
+};
 
 // The main window: the frame the other windows open in, its menu and its
 // status bar. Each window kind has one instance, created when first shown.
 class mdiUTAMA : public QMainWindow {
     Q_OBJECT
 public:
-    using WindowFactory = std::function<QWidget*()>;
+    using WindowFactory = std::function<QWidget*(const WindowContext&)>;
 
     explicit mdiUTAMA(QWidget* parent = nullptr);
     ~mdiUTAMA() override;
@@ -20,9 +27,16 @@ public:
 
     // Window kinds the menu can open; a kind with no factory keeps its item disabled.
     static void registerWindow(const QString& kind, WindowFactory factory);
+    template <typename F>
+    requires std::invocable<F>
+    static void registerWindow(const QString& kind, F factory)
+    {
+        registerWindow(kind, WindowFactory([f = std::move(factory)](const WindowContext&) { return f(); }));
+    }
     static bool isRegistered(const QString& kind);
-    // The program-wide instance of a kind, created on first use (nullptr when unknown).
-    QWidget* window(const QString& kind);
+    // The program-wide instance of a kind, created on first use with the
+    // opener's context (nullptr when unknown).
+    QWidget* window(const QString& kind, const WindowContext& context = {});
     // Shows the kind's instance inside the frame, or brings it to the front.
     QWidget* showWindow(const QString& kind);
 

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QTimer>
 
 namespace {
@@ -44,6 +45,9 @@ namespace TextInput {
 void apply(QLineEdit* box, int options)
 {
     box->installEventFilter(new Filter(box, options));
+    // The key filter sees key presses only; pasted or dropped text is checked here.
+    if (options & DigitsOnly)
+        box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
     if (options & UpperCase) {
         QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
             const QString upper = text.toUpper();

@@ -31,6 +31,8 @@ private slots:
             << Dialect::crossDatabaseTable(lite, Dialect::otherArDatabase("102"), "GENERATE") << "\"102_AR\".GENERATE";
         QTest::newRow("HR server") << Dialect::hrTable(ms, "HOLINK") << "[HOLINK].HRD.dbo.HR_KARYAWAN";
         QTest::newRow("HR embedded") << Dialect::hrTable(lite, "HOLINK") << "HRD.HR_KARYAWAN";
+        QTest::newRow("locked read server")
+            << Dialect::lockedRead(ms, "TBLKARYAWAN_NONIK") << "TBLKARYAWAN_NONIK WITH (UPDLOCK, HOLDLOCK)";
         QTest::newRow("like literal") << Dialect::likePrefix("A%_!") << "A!%!_!!%";
     }
     void sqlText()

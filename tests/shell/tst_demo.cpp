@@ -44,7 +44,9 @@ private slots:
         reader->touch("1010001:1");
         QTRY_COMPARE(absen->findChild<QLabel*>("lblUSER")->text(),
                      QStringLiteral("SELAMAT PAGI,  BUDI SANTOSO (ID : 1010001)"));
-        QSqlQuery row = runQuery(cnUSER, "SELECT KETERANGAN, JAM, TELAT FROM ABSENKARYAWAN WHERE NIP = ?", {"1010001"});
+        // The demo holds earlier days too: today's row is the touch's.
+        QSqlQuery row = runQuery(cnUSER, "SELECT KETERANGAN, JAM, TELAT FROM ABSENKARYAWAN WHERE NIP = ? AND TANGGAL = ?",
+                                 {"1010001", "2026-12-14"});
         QVERIFY(row.next());
         QCOMPARE(row.value(0).toString(), QStringLiteral("IN"));
         QCOMPARE(row.value(1).toString(), QStringLiteral("07:55:30"));
@@ -66,9 +68,8 @@ private slots:
         QVERIFY(gLOGINOK);
         QCOMPARE(gUSERID, QStringLiteral("BUDI"));
         QCOMPARE(main->panelText(9), QStringLiteral("BUDI"));
-        const auto shown = MsgBox::takeShown();
-        QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, QStringLiteral("Modul CS (FOTO KONSUMEN) belum tersedia pada program ini."));
+        QVERIFY(MsgBox::takeShown().isEmpty());
+        QCOMPARE(main->area()->activeSubWindow()->widget()->objectName(), QStringLiteral("formCS"));
         main->close();
         QTRY_VERIFY(!mdiUTAMA::instance());
         ServerClock::unpin();

@@ -1,0 +1,126 @@
+#include "documents/imagereport.h"
+
+#include "devices/imagefiles.h"
+#include "documents/imagepage.h"
+#include "shell/mdiutama.h"
+#include "shell/msgbox.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QPointer<ImagePreview> current;
+
+void setUpPrinter(QPrinter* p)
+{
+    p->setPageSize(QPageSize(QPageSize::A4));
+    p->setPageOrientation(QPageLayout::Portrait);
+    p->setFullPage(true);
+}
+} // namespace
+
+ImagePreview::ImagePreview(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ImagePreview"));
+    setWindowTitle(ImagePage::kTitle);
+    m_printer = new QPrinter(QPrinter::ScreenResolution);
+    setUpPrinter(m_printer);
+    m_preview = new QPrintPreviewWidget(m_printer, this);
+    m_preview->setObjectName(QStringLiteral("preview"));
+    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &ImagePreview::paintPage);
+
+    cmdPRINT = new QPushButton(QStringLiteral("Cetak"), this);
+    cmdPRINT->setObjectName(QStringLiteral("cmdPRINT"));
+    cmdPDF = new QPushButton(QStringLiteral("Simpan PDF"), this);
+    cmdPDF->setObjectName(QStringLiteral("cmdPDF"));
+    connect(cmdPRINT, &QPushButton::clicked, this, &ImagePreview::cmdPRINT_Click);
+    connect(cmdPDF, &QPushButton::clicked, this, &ImagePreview::cmdPDF_Click);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdPRINT);
+    buttons->addWidget(cmdPDF);
+    buttons->addStretch();
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(buttons);
+    all->addWidget(m_preview, 1);
+    resize(640, 820);
+}
+
+ImagePreview::~ImagePreview()
+{
+    delete m_printer;
+}
+
+void ImagePreview::setPage(const QString& nopk, const QString& nama, const QImage& picture)
+{
+    m_nopk = nopk;
+    m_nama = nama;
+    m_picture = picture;
+    m_preview->updatePreview();
+    m_preview->fitInView();
+}
+
+int ImagePreview::pageCount() const
+{
+    return m_preview->pageCount();
+}
+
+void ImagePreview::paintPage(QPrinter* printer)
+{
+    QPainter p(printer);
+    const QRectF paper = printer->paperRect(QPrinter::DevicePixel);
+    ImagePage::draw(p, QRectF(QPointF(0, 0), paper.size()), m_nopk, m_nama, m_picture);
+}
+
+void ImagePreview::cmdPRINT_Click()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(&printer);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    paintPage(&printer);
+}
+
+void ImagePreview::cmdPDF_Click()
+{
+    const QString path = QFileDialog::getSaveFileName(
+        this, ImagePage::kTitle, QDir::home().filePath(m_nopk + QStringLiteral(".pdf")), QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (!ImagePage::writePdf(path, m_nopk, m_nama, m_picture))
+        MsgBox::show(this, QDir::toNativeSeparators(path), {}, MsgBox::Critical);
+}
+
+ImagePreview* showIMAGEREPORT(const QString& nopk, const QString& nama, const QByteArray& picture)
+{
+    mdiUTAMA* main = mdiUTAMA::instance();
+    if (!current) {
+        current = new ImagePreview;
+        current->setAttribute(Qt::WA_DeleteOnClose);
+        if (main) {
+            QMdiSubWindow* sub = main->area()->addSubWindow(current);
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+        }
+    }
+    current->setPage(nopk, nama, decodePicture(picture));
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(current->parentWidget())) {
+        sub->show();
+        main->area()->setActiveSubWindow(sub);
+        sub->raise();
+    }
+    current->show();
+    current->raise();
+    current->activateWindow();
+    return current;
+}

@@ -1,0 +1,313 @@
+#include "reports/recapexport.h"
+
+#include "data/apperror.h"
+
+#include <QDir>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextOption>
+
+namespace Recap {
+namespace {
+
+// What went wrong, in words the user can act on; the system's text follows when it says anything.
+QString failure(const QFileDevice& f)
+{
+    QString why;
+    switch (f.error()) {
+    case QFileDevice::OpenError:
+    case QFileDevice::PermissionsError:
+        why = QStringLiteral("folder tidak ada atau tidak boleh ditulis");
+        break;
+    case QFileDevice::RenameError:
+    case QFileDevice::RemoveError:
+    case QFileDevice::CopyError:
+        why = QStringLiteral("file lama tidak dapat diganti");
+        break;
+    default:
+        why = QStringLiteral("gagal menulis, disk mungkin penuh");
+        break;
+    }
+    const QString system = f.errorString();
+    if (!system.isEmpty() && system != QLatin1String("Unknown error"))
+        why += QStringLiteral(" (%1)").arg(system);
+    return QStringLiteral("File %1 gagal disimpan: %2").arg(QDir::toNativeSeparators(f.fileName()), why);
+}
+
+// Opens a file that becomes visible under its name only at commit().
+void openSave(QSaveFile& f)
+{
+    if (!f.open(QIODevice::WriteOnly))
+        throw AppError(failure(f));
+}
+
+void commitSave(QSaveFile& f)
+{
+    if (!f.commit())
+        throw AppError(failure(f));
+}
+
+// Drops the temporary file and reports why.
+[[noreturn]] void abandon(QSaveFile& f)
+{
+    const QString message = failure(f);
+    f.cancelWriting();
+    throw AppError(message);
+}
+
+// Sizes on paper, in millimetres and points.
+constexpr double kMarginMm = 12.0;
+constexpr double kPadMm = 0.8;
+constexpr double kTitlePt = 12.0;
+constexpr double kTextPt = 8.0;
+
+class Layout {
+public:
+    Layout(QPainter& p, QPagedPaintDevice* dev, const Table& t) : m_p(p), m_t(t)
+    {
+        m_mm = dev->logicalDpiY() / 25.4;
+        m_width = dev->width();
+        m_height = dev->height();
+        m_pad = kPadMm * m_mm;
+        m_text = m_p.font();
+        m_text.setPointSizeF(kTextPt);
+        m_bold = m_text;
+        m_bold.setBold(true);
+        m_title = m_bold;
+        m_title.setPointSizeF(kTitlePt);
+        int total = 0;
+        for (int w : t.widths)
+            total += w;
+        double x = 0;
+        for (int c = 0; c < t.columns.size(); ++c) {
+            const int w = c < t.widths.size() ? t.widths.at(c) : 10;
+            const double cw = m_width * w / qMax(1, total);
+            m_cols.append(QRectF(x, 0, cw, 0));
+            x += cw;
+        }
+        m_wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        m_footer = lineHeight(m_text) + 2 * m_pad;
+    }
+
+    // Splits the rows into pages; the result holds the first row of each page.
+    QList<int> paginate()
+    {
+        QList<int> starts{0};
+        double y = headerHeight(true);
+        for (int r = 0; r < m_t.rows.size(); ++r) {
+            const double h = rowHeight(m_t.rows.at(r), m_text);
+            if (y + h > bodyBottom() && y > headerHeight(starts.size() == 1) + 0.5) {
+                starts << r;
+                y = headerHeight(false);
+            }
+            y += h;
+        }
+        return starts;
+    }
+
+    void paintPage(int page, int pages, int from, int to)
+    {
+        double y = paintHeader(page == 0);
+        for (int r = from; r < to; ++r) {
+            const QStringList& row = m_t.rows.at(r);
+            const double h = rowHeight(row, m_text);
+            if (r < m_t.marked.size() && m_t.marked.at(r))
+                m_p.fillRect(QRectF(0, y, m_width, h), QColor(235, 235, 235));
+            paintCells(row, y, h, m_text);
+            y += h;
+        }
+        paintFooter(page, pages);
+    }
+
+    // The page of the extra content: the header and the footer around it.
+    QRectF paintExtraPage(int page, int pages)
+    {
+        const double top = paintHeader(false, false);
+        paintFooter(page, pages);
+        return QRectF(0, top, m_width, bodyBottom() - top);
+    }
+
+private:
+    double lineHeight(const QFont& f) const { return QFontMetricsF(f, m_p.device()).height(); }
+    double bodyBottom() const { return m_height - m_footer; }
+
+    double textHeight(const QString& s, const QFont& f, double width) const
+    {
+        m_p.setFont(f);
+        const QRectF r = m_p.boundingRect(QRectF(0, 0, width, 1e7), s, m_wrap);
+        return qMax(r.height(), lineHeight(f));
+    }
+
+    double rowHeight(const QStringList& row, const QFont& f) const
+    {
+        double h = lineHeight(f);
+        for (int c = 0; c < m_cols.size() && c < row.size(); ++c)
+            h = qMax(h, textHeight(row.at(c), f, m_cols.at(c).width() - 2 * m_pad));
+        return h + 2 * m_pad;
+    }
+
+    void paintCells(const QStringList& row, double y, double h, const QFont& f)
+    {
+        m_p.setFont(f);
+        m_p.setPen(QPen(Qt::black, 0));
+        for (int c = 0; c < m_cols.size(); ++c) {
+            const QRectF cell(m_cols.at(c).x(), y, m_cols.at(c).width(), h);
+            m_p.drawRect(cell);
+            if (c < row.size())
+                m_p.drawText(cell.adjusted(m_pad, m_pad, -m_pad, -m_pad), row.at(c), m_wrap);
+        }
+    }
+
+    double summaryHeight() const
+    {
+        double h = 0;
+        for (const QString& s : m_t.summary)
+            h += textHeight(s, m_text, m_width);
+        return h;
+    }
+
+    double headerHeight(bool first) const
+    {
+        double h = lineHeight(m_title) + 2 * lineHeight(m_bold) + m_pad * 4;
+        if (first)
+            h += summaryHeight() + m_pad * 2;
+        return h + rowHeight(m_t.columns, m_bold);
+    }
+
+    // Title, branch and period; the summary on the first page; then the column headers.
+    double paintHeader(bool first, bool columns = true)
+    {
+        double y = 0;
+        m_p.setPen(Qt::black);
+        m_p.setFont(m_title);
+        m_p.drawText(QRectF(0, y, m_width, lineHeight(m_title)), Qt::AlignLeft | Qt::AlignVCenter, m_t.title);
+        y += lineHeight(m_title) + m_pad;
+        m_p.setFont(m_bold);
+        for (const QString& line :
+             {QStringLiteral("CABANG : ") + m_t.branch, QStringLiteral("PERIODE : ") + m_t.period}) {
+            m_p.drawText(QRectF(0, y, m_width, lineHeight(m_bold)), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += lineHeight(m_bold);
+        }
+        y += m_pad * 3;
+        if (first) {
+            m_p.setFont(m_text);
+            for (const QString& s : m_t.summary) {
+                const double h = textHeight(s, m_text, m_width);
+                m_p.drawText(QRectF(0, y, m_width, h), s, m_wrap);
+                y += h;
+            }
+            y += m_pad * 2;
+        }
+        if (!columns)
+            return y;
+        const double h = rowHeight(m_t.columns, m_bold);
+        m_p.fillRect(QRectF(0, y, m_width, h), QColor(210, 220, 235));
+        paintCells(m_t.columns, y, h, m_bold);
+        return y + h;
+    }
+
+    void paintFooter(int page, int pages)
+    {
+        m_p.setFont(m_text);
+        m_p.setPen(Qt::black);
+        m_p.drawText(QRectF(0, m_height - m_footer, m_width, m_footer), Qt::AlignRight | Qt::AlignBottom,
+                     QStringLiteral("Halaman %1 dari %2").arg(page + 1).arg(pages));
+    }
+
+    QPainter& m_p;
+    const Table& m_t;
+    double m_mm = 1;
+    double m_width = 0;
+    double m_height = 0;
+    double m_pad = 0;
+    double m_footer = 0;
+    QFont m_text, m_bold, m_title;
+    QList<QRectF> m_cols;
+    QTextOption m_wrap;
+};
+
+} // namespace
+
+QString csvField(const QString& text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QByteArray csvBytes(const Table& t)
+{
+    QByteArray out("\xEF\xBB\xBF");
+    auto line = [&](const QStringList& fields) {
+        QStringList quoted;
+        for (const QString& f : fields)
+            quoted << csvField(f);
+        out += quoted.join(u',').toUtf8() + "\r\n";
+    };
+    line(t.columns);
+    for (const QStringList& row : t.rows)
+        line(row);
+    return out;
+}
+
+void writeCsv(const Table& t, const QString& path)
+{
+    QSaveFile f(path);
+    openSave(f);
+    const QByteArray bytes = csvBytes(t);
+    if (f.write(bytes) != bytes.size())
+        abandon(f);
+    commitSave(f);
+}
+
+int paintTable(QPagedPaintDevice* device, const Table& t, const PagePainter& extra)
+{
+    device->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                      QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter));
+    QPainter p;
+    if (!p.begin(device))
+        throw AppError(QStringLiteral("Halaman tidak dapat dibuat."));
+    Layout layout(p, device, t);
+    const QList<int> starts = layout.paginate();
+    const int pages = int(starts.size()) + (extra ? 1 : 0);
+    for (int i = 0; i < starts.size(); ++i) {
+        if (i > 0)
+            device->newPage();
+        const int to = i + 1 < starts.size() ? starts.at(i + 1) : int(t.rows.size());
+        layout.paintPage(i, pages, starts.at(i), to);
+    }
+    if (extra) {
+        device->newPage();
+        const QRectF area = layout.paintExtraPage(pages - 1, pages);
+        p.save();
+        extra(p, area);
+        p.restore();
+    }
+    if (!p.end())
+        throw AppError(QStringLiteral("Halaman tidak dapat diselesaikan."));
+    return pages;
+}
+
+int writePdf(const Table& t, const QString& path, const PagePainter& extra)
+{
+    QSaveFile f(path);
+    openSave(f);
+    int pages = 0;
+    {
+        QPdfWriter pdf(&f);
+        pdf.setResolution(300);
+        pdf.setTitle(t.title + QStringLiteral(" - ") + t.period);
+        pdf.setCreator(QStringLiteral("TAMVIRA"));
+        pages = paintTable(&pdf, t, extra);
+    }
+    if (f.error() != QFileDevice::NoError)
+        abandon(f);
+    commitSave(f);
+    return pages;
+}
+
+} // namespace Recap

@@ -1,0 +1,26 @@
+#pragma once
+#include "reports/recaptable.h"
+
+#include <QAbstractTableModel>
+
+// Shows a recap table in a grid; rows set apart (absent) get a tint.
+class RecapModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setTable(const Recap::Table& t);
+    const Recap::Table& table() const { return m_table; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    Recap::Table m_table;
+};
+
+class QTableView;
+// Column widths on screen in proportion to the table's widths on paper.
+void sizeColumns(QTableView* grid, const Recap::Table& t);

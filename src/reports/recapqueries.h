@@ -1,0 +1,98 @@
+#pragma once
+#include "reports/recapcalendar.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// Reads the attendance recap of this branch (gKODECAB) from ABSENKARYAWAN
+// through cnUSER. A row belongs to the branch when the employee's list is
+// this branch's (CABANG) or the finger was read here (ABSENDI). Expected
+// are the active employees of both lists whose branch this is; an employee
+// of another branch who touched here is listed but never counted absent.
+// Counting is done by the database, in grouped statements.
+namespace Recap {
+
+// A TELAT that is neither "HH:MM" nor empty (old rows, NULL): not late, and named in a warning.
+struct BadTelat {
+    QString nip;
+    QString nama;
+    QDate day;
+    QVariant telat; // as stored; Null for NULL
+};
+
+// One employee in the day view, or one day of an employee in the detail.
+struct DayRow {
+    QString nip;
+    QString nama;
+    QDate day;             // the row's date (detail); the chosen day otherwise
+    bool expected = false; // an active employee of this branch
+    bool touched = false;  // has a row that day
+    QString jam, jamIn, jamOut, keterangan, telat, absenDi, cabang;
+    int lateMinutes = 0; // 0 when on time or TELAT is bad
+    bool badTelat = false;
+    bool noClockOut = false;
+};
+
+struct DayTotals {
+    int present = 0;    // rows of the day
+    int late = 0;       // of them with a lateness above 00:00
+    int noClockOut = 0; // of them without JAM_OUT
+    int missing = 0;    // expected employees without a row
+    int badTelat = 0;
+};
+
+struct DayRecap {
+    Period period;
+    QDate today;
+    QList<DayRow> rows; // who touched first, then the expected without a row
+    DayTotals totals;
+    QList<BadTelat> bad; // the first few of totals.badTelat
+    bool isEmpty() const { return totals.present == 0; }
+    // Missing employees count as absent on a working day only.
+    int absent() const { return isWorkingDay(period.first) ? totals.missing : 0; }
+};
+
+struct MonthRow {
+    QString nip;
+    QString nama;
+    QString cabang; // the list's branch of an employee who is not expected here
+    bool expected = false;
+    int present = 0;        // days with a row
+    int presentWorking = 0; // of them working days
+    int lateDays = 0;
+    int lateMinutes = 0;
+    int noClockOut = 0;
+    int badTelat = 0;
+    int absent = -1; // working days so far without a row; -1 when not expected
+};
+
+// Late arrivals of one day of the month.
+struct DayLate {
+    QDate day;
+    int late = 0;
+};
+
+struct MonthRecap {
+    Period period;
+    QDate today;
+    int workingDays = 0; // of the period, up to today
+    QList<MonthRow> rows;
+    QList<DayLate> lateByDay; // days that have rows, in order
+    int badTelat = 0;
+    QList<BadTelat> bad;
+    int touchedDays = 0; // rows in the period
+    bool isEmpty() const { return touchedDays == 0; }
+};
+
+// How many bad TELAT values a warning names.
+inline constexpr int kBadListed = 10;
+
+// The day view of `day`; today is the server date.
+DayRecap readDay(const QDate& day, const QDate& today);
+// The month view of the month holding `day`.
+MonthRecap readMonth(const QDate& day, const QDate& today);
+// The rows of one employee in the period, by date.
+QList<DayRow> readEmployeeDays(const QString& nip, const Period& p);
+
+} // namespace Recap

@@ -1,0 +1,122 @@
+#include "documents/imagepage.h"
+
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The page of the picture viewer, drawn without any window: on an image as
+// the preview and a printer get it, and as a PDF file.
+class tst_imagepage : public QObject {
+    Q_OBJECT
+
+    static QImage solid(const QSize& s, const QColor& c)
+    {
+        QImage img(s, QImage::Format_RGB32);
+        img.fill(c);
+        return img;
+    }
+    static QImage render(const QSize& page, const QString& nopk, const QString& nama, const QImage& picture)
+    {
+        QImage out(page, QImage::Format_RGB32);
+        out.fill(Qt::gray);
+        QPainter p(&out);
+        ImagePage::draw(p, QRectF(QPointF(0, 0), QSizeF(page)), nopk, nama, picture);
+        return out;
+    }
+    static int darkPixels(const QImage& img, const QRectF& r)
+    {
+        int n = 0;
+        const QRect area = r.toAlignedRect().intersected(img.rect());
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (qGray(img.pixel(x, y)) < 100)
+                    ++n;
+        return n;
+    }
+
+private slots:
+    // clang-format off
+    void layout_data()
+    {
+        QTest::addColumn<QSize>("page");
+        QTest::addColumn<QSize>("picture");
+        // A4 as a screen preview (72 dpi) and as a 1200 dpi printer sees it.
+        const QSize screen(595, 842), printer(9921, 14031);
+        QTest::newRow("capture, screen") << screen << QSize(352, 288);
+        QTest::newRow("capture, printer") << printer << QSize(352, 288);
+        QTest::newRow("letter, screen") << screen << QSize(288, 408);
+        QTest::newRow("tall strip, printer") << printer << QSize(300, 1600);
+        QTest::newRow("wide strip, screen") << screen << QSize(2000, 300);
+    }
+    // clang-format on
+    // The picture stays inside the page's margins below the two lines,
+    // fills the room in one direction and keeps its aspect.
+    void layout()
+    {
+        QFETCH(QSize, page);
+        QFETCH(QSize, picture);
+        const QRectF paper(QPointF(0, 0), QSizeF(page));
+        const ImagePage::Layout l = ImagePage::layout(paper, picture);
+        const qreal margin = page.width() * 0.05;
+        QVERIFY(paper.adjusted(margin, margin, -margin, -margin).contains(l.picture));
+        QVERIFY(l.number.bottom() <= l.name.top() + 0.01);
+        QVERIFY(l.name.bottom() < l.picture.top());
+        QVERIFY(qAbs(l.picture.width() / l.picture.height() - qreal(picture.width()) / picture.height()) <
+                0.001 * picture.width() / picture.height());
+        const qreal room = paper.width() - 2 * page.width() * 0.08;
+        QVERIFY(qFuzzyCompare(l.picture.width(), room) || l.picture.bottom() > paper.height() * 0.9);
+    }
+
+    // Drawn on an image: the picture where the layout puts it, the number
+    // and the name in their lines, white elsewhere.
+    // clang-format off
+    void drawnPage_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::newRow("capture") << QSize(352, 288);
+        QTest::newRow("tall") << QSize(240, 600);
+    }
+    // clang-format on
+    void drawnPage()
+    {
+        QFETCH(QSize, picture);
+        const QSize a4(827, 1169); // 100 dpi
+        const QImage pic = solid(picture, QColor(200, 30, 40));
+        const QImage page = render(a4, "010000012", "RATNA SARI", pic);
+        const ImagePage::Layout l = ImagePage::layout(QRectF(0, 0, a4.width(), a4.height()), picture);
+        QCOMPARE(page.pixelColor(l.picture.center().toPoint()), QColor(200, 30, 40));
+        QCOMPARE(page.pixelColor(l.picture.topLeft().toPoint() + QPoint(2, 2)), QColor(200, 30, 40));
+        QCOMPARE(page.pixelColor(l.picture.bottomRight().toPoint() - QPoint(2, 2)), QColor(200, 30, 40));
+        QCOMPARE(page.pixelColor(l.picture.bottomRight().toPoint() + QPoint(4, 4)), QColor(Qt::white));
+        QCOMPARE(page.pixelColor(5, 5), QColor(Qt::white));
+        QVERIFY(darkPixels(page, l.number) > 50);
+        QVERIFY(darkPixels(page, l.name) > 50);
+        // Another number changes the number's line only.
+        const QImage other = render(a4, "010000099", "RATNA SARI", pic);
+        QVERIFY(other.copy(l.number.toAlignedRect()) != page.copy(l.number.toAlignedRect()));
+        QCOMPARE(other.copy(l.name.toAlignedRect()), page.copy(l.name.toAlignedRect()));
+    }
+
+    // The PDF: one A4 page holding the picture at its own size.
+    void pdf()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("010000012.pdf");
+        QVERIFY(ImagePage::writePdf(path, "010000012", "RATNA SARI", solid(QSize(352, 288), Qt::darkGreen)));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray pdf = f.readAll();
+        QVERIFY(pdf.startsWith("%PDF-"));
+        QCOMPARE(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r"), 1);
+        QVERIFY(pdf.contains("/Count 1"));
+        const QRegularExpression a4(R"(/MediaBox \[0 0 595(\.0+)? 842(\.0+)?\])");
+        QVERIFY(a4.match(QString::fromLatin1(pdf)).hasMatch());
+        QVERIFY(pdf.contains("/Width 352") && pdf.contains("/Height 288"));
+        QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+        QVERIFY(!ImagePage::writePdf(dir.filePath("missing/dir/x.pdf"), "1", "A", solid(QSize(10, 10), Qt::red)));
+    }
+};
+
+QTEST_MAIN(tst_imagepage)
+#include "tst_imagepage.moc"
