@@ -1,8 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test (offscreen).
+# Installs what is missing, builds and runs every test (offscreen): once on
+# the embedded database, then the database tests again on a PostgreSQL
+# server of their own, through the ODBC driver. Arguments go to both ctest
+# runs (e.g. -R tst_formlogin).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+repo=$(pwd)
 ./scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 cd build
-ctest --output-on-failure -j"$(nproc)" "$@"
+status=0
+ctest --output-on-failure -j"$(nproc)" -LE server "$@" || status=1
+
+pgdir=$(mktemp -d /tmp/tamvira-pg.XXXXXX)
+trap '"$repo/scripts/pg-test-server.sh" stop "$pgdir"; rm -rf "$pgdir"' EXIT
+"$repo/scripts/pg-test-server.sh" start "$pgdir"
+set -a
+. "$pgdir/env"
+set +a
+# One at a time: every test makes the same databases afresh.
+TAMVIRA_TEST_ENGINE=postgresql ctest --output-on-failure -L 'database|server' "$@" || status=1
+exit $status

@@ -44,7 +44,8 @@ void insertOrUpdate(const Connection& c, const QString& table, const QString& ke
             insert();
             return;
         } catch (const AppError&) {
-            if (!isEXIST(c, table, key, keyValues))
+            // A connection the server dropped is not asked again here: its loss is the failure to show.
+            if (!c.isOpen() || !isEXIST(c, table, key, keyValues))
                 throw;
         }
     }

@@ -2,7 +2,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
-enum class Engine { SqlServer, Sqlite };
+enum class Engine { SqlServer, Sqlite, PostgreSql };
 
 // One open database: a Qt SQL connection name plus the engine behind it, so
 // the dialect layer knows which SQL to write.
@@ -19,7 +19,8 @@ public:
     QSqlDatabase db() const;
 
     // Opens the database afresh (an earlier one under this name is closed).
-    // SqlServer: ODBC connection string; Sqlite: the database file. A server
+    // SqlServer, PostgreSql: ODBC connection string; Sqlite: the database
+    // file. A server
     // that does not accept the login within loginSeconds, or answer a
     // request within requestSeconds, fails the call (0: the driver's own wait).
     void open(Engine engine, const QString& database, const QString& target, const QString& userName = {},
@@ -28,6 +29,16 @@ public:
     // a second connection for another thread.
     void openLike(const Connection& other);
     void close();
+
+    // After a failed statement: true, and the connection closed, when the
+    // server has dropped it (ODBC engines), so that the next statement
+    // connects again.
+    bool dropIfLost() const;
+    // True when the server dropped it and it has not connected since.
+    bool isDropped() const;
+    // Connects a dropped connection again with its first settings; fails
+    // saying that the server cannot be reached.
+    void reconnect() const;
 
 private:
     QString m_name;

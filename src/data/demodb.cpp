@@ -5,9 +5,9 @@
 #include "data/sql.h"
 
 #include <QDir>
-#include <memory>
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 
 // The scripts live in the library's resources, which a static library must
 // register itself; Q_INIT_RESOURCE only works outside every namespace.
@@ -18,20 +18,18 @@ static void initSchemaResources()
 
 namespace DemoDb {
 
-void runScript(const QString& file, const QString& resource)
+void runScriptOn(const Connection& cn, const QString& resource)
 {
     initSchemaResources();
     QFile f(resource);
-    if (!f.open(QIODevice::ReadOnly)) throw AppError(QStringLiteral("Missing schema script %1").arg(resource));
+    if (!f.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Missing schema script %1").arg(resource));
     const QString script = QString::fromUtf8(f.readAll());
-    QFile(file).open(QIODevice::Append);  // the file must exist before the connection opens it
-    Connection cn(QStringLiteral("demo-schema"));
-    cn.open(Engine::Sqlite, QFileInfo(file).baseName(), file);
-    const std::unique_ptr<Connection, void (*)(Connection*)> closer(&cn, [](Connection* c) { c->close(); });
     inTransaction(cn, [&] {
         QString statement;
         for (const QString& line : script.split(u'\n')) {
-            if (line.trimmed().startsWith(QStringLiteral("--"))) continue;
+            if (line.trimmed().startsWith(QStringLiteral("--")))
+                continue;
             statement += line + u'\n';
             if (line.trimmed().endsWith(u';')) {
                 execSQL(cn, statement.trimmed());
@@ -39,6 +37,15 @@ void runScript(const QString& file, const QString& resource)
             }
         }
     });
+}
+
+void runScript(const QString& file, const QString& resource)
+{
+    QFile(file).open(QIODevice::Append); // the file must exist before the connection opens it
+    Connection cn(QStringLiteral("demo-schema"));
+    cn.open(Engine::Sqlite, QFileInfo(file).baseName(), file);
+    const std::unique_ptr<Connection, void (*)(Connection*)> closer(&cn, [](Connection* c) { c->close(); });
+    runScriptOn(cn, resource);
 }
 
 void writeDatabase(const QString& dir, const QString& database, const std::function<void(const Connection&)>& fill)
@@ -53,10 +60,12 @@ void writeDatabase(const QString& dir, const QString& database, const std::funct
 void insertRow(const Connection& cn, const QString& table, const QStringList& columns, const QVariantList& values)
 {
     QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
-    execSQL(cn, QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
-                    .arg(table, columns.join(u','), marks.join(u',')),
-            values);
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    execSQL(
+        cn,
+        QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)").arg(table, columns.join(u','), marks.join(u',')),
+        values);
 }
 
 void createSchema(const QString& dir)

@@ -22,11 +22,12 @@ void fillDemo(const QString& dir, const QString& scrambleKey);
 // an AR database being filled (numbers start with the branch number).
 void fillDemoContracts(const Connection& cn, const QString& branchNumber);
 // Inserts (or replaces) one row of demo data.
-void insertRow(const Connection& cn, const QString& table, const QStringList& columns,
-               const QVariantList& values);
+void insertRow(const Connection& cn, const QString& table, const QStringList& columns, const QVariantList& values);
 // Opens one embedded database of the folder and runs fill inside one
 // transaction: every row or none (a failure rolls back and travels on).
 void writeDatabase(const QString& dir, const QString& database, const std::function<void(const Connection&)>& fill);
 // Runs a script of statements separated by ";" at line ends.
 void runScript(const QString& file, const QString& resource);
-}
+// The same on an open connection of any engine, in one transaction.
+void runScriptOn(const Connection& cn, const QString& resource);
+} // namespace DemoDb

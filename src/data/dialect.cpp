@@ -2,20 +2,32 @@
 
 namespace Dialect {
 
-QString selectTop1(Engine e, const QString& columns, const QString& from, const QString& where,
-                   const QString& orderBy)
+QString selectTop1(Engine e, const QString& columns, const QString& from, const QString& where, const QString& orderBy)
 {
     QString sql = e == Engine::SqlServer ? QStringLiteral("SELECT TOP 1 %1 FROM %2").arg(columns, from)
                                          : QStringLiteral("SELECT %1 FROM %2").arg(columns, from);
-    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
-    if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
-    if (e == Engine::Sqlite) sql += QStringLiteral(" LIMIT 1");
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    if (!orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + orderBy;
+    if (e != Engine::SqlServer)
+        sql += QStringLiteral(" LIMIT 1");
     return sql;
 }
 
 QString serverClockExpression(Engine e)
 {
-    return e == Engine::SqlServer ? QStringLiteral("GETDATE()") : QStringLiteral("SERVER_CLOCK()");
+    switch (e) {
+    case Engine::SqlServer:
+        return QStringLiteral("GETDATE()");
+    // A function of the schema scripts (the server's local time), so that a
+    // test database can pin it as the embedded one does.
+    case Engine::PostgreSql:
+        return QStringLiteral("server_clock()");
+    case Engine::Sqlite:
+        break;
+    }
+    return QStringLiteral("SERVER_CLOCK()");
 }
 
 QString serverClockSelect(Engine e)
@@ -25,14 +37,31 @@ QString serverClockSelect(Engine e)
 
 QString checksum(Engine e, const QStringList& columns)
 {
+    const QString list = columns.join(QStringLiteral(", "));
+    switch (e) {
+    case Engine::SqlServer:
+        return QStringLiteral("BINARY_CHECKSUM(%1)").arg(list);
+    // The row's text form tells NULL from an empty value; 64 bits of its MD5.
+    case Engine::PostgreSql:
+        return QStringLiteral("('x' || left(md5(ROW(%1, 0)::text), 16))::bit(64)::bigint").arg(list);
+    case Engine::Sqlite:
+        break;
+    }
     // The embedded engine's function is registered on every connection.
-    return (e == Engine::SqlServer ? QStringLiteral("BINARY_CHECKSUM(%1)") : QStringLiteral("ROW_CHECKSUM(%1)"))
-        .arg(columns.join(QStringLiteral(", ")));
+    return QStringLiteral("ROW_CHECKSUM(%1)").arg(list);
 }
 
 QString storedLength(Engine e, const QString& column)
 {
-    return (e == Engine::SqlServer ? QStringLiteral("DATALENGTH(%1)") : QStringLiteral("ROW_LENGTH(%1)")).arg(column);
+    switch (e) {
+    case Engine::SqlServer:
+        return QStringLiteral("DATALENGTH(%1)").arg(column);
+    case Engine::PostgreSql:
+        return QStringLiteral("octet_length(%1)").arg(column);
+    case Engine::Sqlite:
+        break;
+    }
+    return QStringLiteral("ROW_LENGTH(%1)").arg(column);
 }
 
 QString bulkReadSetup(Engine e)
@@ -46,13 +75,15 @@ QString firstCharIsDigit(Engine e, const QString& column, bool negate)
 {
     if (e == Engine::SqlServer)
         return QStringLiteral("%1 %2LIKE '[0123456789]%'").arg(column, negate ? QStringLiteral("NOT ") : QString());
+    if (e == Engine::PostgreSql)
+        return QStringLiteral("%1 %2~ '^[0-9]'").arg(column, negate ? QStringLiteral("!") : QString());
     return QStringLiteral("%1 %2GLOB '[0-9]*'").arg(column, negate ? QStringLiteral("NOT ") : QString());
 }
 
 QString left(Engine e, const QString& expression, int n)
 {
-    return e == Engine::SqlServer ? QStringLiteral("LEFT(%1, %2)").arg(expression).arg(n)
-                                  : QStringLiteral("substr(%1, 1, %2)").arg(expression).arg(n);
+    return e == Engine::Sqlite ? QStringLiteral("substr(%1, 1, %2)").arg(expression).arg(n)
+                               : QStringLiteral("LEFT(%1, %2)").arg(expression).arg(n);
 }
 
 QString likeBound(const QString& column)
@@ -66,7 +97,8 @@ QString likePrefix(const QString& text)
     out.reserve(text.size() + 2);
     for (const QChar c : text) {
         // '[' is special to SQL Server's LIKE only; escaping it is harmless elsewhere.
-        if (c == u'!' || c == u'%' || c == u'_' || c == u'[') out += u'!';
+        if (c == u'!' || c == u'%' || c == u'_' || c == u'[')
+            out += u'!';
         out += c;
     }
     return out + u'%';
@@ -89,7 +121,8 @@ QString quoteName(Engine e, const QString& name)
 
 QString crossDatabaseTable(Engine e, const QString& database, const QString& table)
 {
-    if (e == Engine::SqlServer) return quoteName(e, database) + QStringLiteral(".dbo.") + table;
+    if (e == Engine::SqlServer)
+        return quoteName(e, database) + QStringLiteral(".dbo.") + table;
     return quoteName(e, database) + u'.' + table;
 }
 
@@ -99,19 +132,27 @@ QString hrTable(Engine e, const QString& linkedServer)
         const QString local = QStringLiteral("HRD.dbo.HR_KARYAWAN");
         return linkedServer.isEmpty() ? local : quoteName(e, linkedServer) + u'.' + local;
     }
+    // Embedded: the attached HRD file. PostgreSQL: the schema HRD into which
+    // the linked server's table is imported (db/postgresql/hrd-link.sql).
     return QStringLiteral("HRD.HR_KARYAWAN");
 }
 
 QString isSunday(Engine e, const QString& column)
 {
     // DATEPART(weekday) follows SET DATEFIRST; days since a known Sunday do not.
-    if (e == Engine::SqlServer) return QStringLiteral("(DATEDIFF(day, '19000107', %1) % 7 = 0)").arg(column);
+    if (e == Engine::SqlServer)
+        return QStringLiteral("(DATEDIFF(day, '19000107', %1) % 7 = 0)").arg(column);
+    if (e == Engine::PostgreSql)
+        return QStringLiteral("(EXTRACT(DOW FROM %1) = 0)").arg(column);
     return QStringLiteral("(strftime('%w', %1) = '0')").arg(column);
 }
 
 QString dateText(Engine e, const QString& column)
 {
-    if (e == Engine::SqlServer) return QStringLiteral("CONVERT(char(10), %1, 120)").arg(column);
+    if (e == Engine::SqlServer)
+        return QStringLiteral("CONVERT(char(10), %1, 120)").arg(column);
+    if (e == Engine::PostgreSql)
+        return QStringLiteral("to_char(%1, 'YYYY-MM-DD')").arg(column);
     return QStringLiteral("date(%1)").arg(column);
 }
 
@@ -119,6 +160,8 @@ QString isHourMinute(Engine e, const QString& column)
 {
     if (e == Engine::SqlServer)
         return QStringLiteral("(%1 LIKE '[0-9][0-9]:[0-5][0-9]')").arg(column);
+    if (e == Engine::PostgreSql)
+        return QStringLiteral("(%1 ~ '^[0-9][0-9]:[0-5][0-9]$')").arg(column);
     return QStringLiteral("(%1 GLOB '[0-9][0-9]:[0-5][0-9]')").arg(column);
 }
 
@@ -131,7 +174,8 @@ QString hourMinuteMinutes(Engine e, const QString& column)
 
 QString trimmed(Engine e, const QString& expression)
 {
-    if (e == Engine::SqlServer) return QStringLiteral("LTRIM(RTRIM(%1))").arg(expression);
+    if (e == Engine::SqlServer)
+        return QStringLiteral("LTRIM(RTRIM(%1))").arg(expression);
     return QStringLiteral("trim(%1)").arg(expression);
 }
 
@@ -140,9 +184,12 @@ QString selectTop(Engine e, int n, const QString& columns, const QString& from, 
 {
     QString sql = e == Engine::SqlServer ? QStringLiteral("SELECT TOP %1 %2 FROM %3").arg(n).arg(columns, from)
                                          : QStringLiteral("SELECT %1 FROM %2").arg(columns, from);
-    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
-    if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
-    if (e == Engine::Sqlite) sql += QStringLiteral(" LIMIT %1").arg(n);
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    if (!orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + orderBy;
+    if (e != Engine::SqlServer)
+        sql += QStringLiteral(" LIMIT %1").arg(n);
     return sql;
 }
 
@@ -154,6 +201,13 @@ QString beginWriteTransaction(Engine e)
 QString lockedRead(Engine e, const QString& table)
 {
     return e == Engine::SqlServer ? table + QStringLiteral(" WITH (UPDLOCK, HOLDLOCK)") : table;
+}
+
+QString writeTransactionLock(Engine e)
+{
+    // A read of a missing row locks nothing on PostgreSQL, so a lock row-wise
+    // cannot keep two allocations apart; the whole write transaction waits.
+    return e == Engine::PostgreSql ? QStringLiteral("SELECT pg_advisory_xact_lock(7240101)") : QString();
 }
 
 } // namespace Dialect

@@ -4,12 +4,13 @@
 #include <QString>
 #include <QStringList>
 
-// The only place that writes SQL which differs between SQL Server and the
-// embedded database. Everything else writes portable SQL and asks here.
+// The only place that writes SQL which differs between SQL Server,
+// PostgreSQL and the embedded database. Everything else writes portable SQL
+// and asks here.
 namespace Dialect {
-// "SELECT TOP 1 ..." on SQL Server, "... LIMIT 1" on the embedded database.
-QString selectTop1(Engine e, const QString& columns, const QString& from,
-                   const QString& where = {}, const QString& orderBy = {});
+// "SELECT TOP 1 ..." on SQL Server, "... LIMIT 1" elsewhere.
+QString selectTop1(Engine e, const QString& columns, const QString& from, const QString& where = {},
+                   const QString& orderBy = {});
 // Reads the server clock into a column named TGLSERVER.
 QString serverClockSelect(Engine e);
 // The server clock as an expression, to read it along with other columns.
@@ -26,9 +27,10 @@ QString likePrefix(const QString& text);
 // Name of another branch's AR database.
 QString otherArDatabase(const QString& branchCode);
 // A table of another database on the same server, or attached to the
-// embedded connection under the database name.
+// embedded connection (PostgreSQL: imported as a schema) under the database name.
 QString crossDatabaseTable(Engine e, const QString& database, const QString& table);
-// The head-office HR table, through the linked server on SQL Server.
+// The head-office HR table, through the linked server on SQL Server; on
+// PostgreSQL a foreign table in the user database's schema HRD.
 QString hrTable(Engine e, const QString& linkedServer);
 // A checksum of the columns' values computed where the rows are, so that a
 // changed row can be told from an unchanged one without reading it.
@@ -51,7 +53,7 @@ QString isHourMinute(Engine e, const QString& column);
 QString hourMinuteMinutes(Engine e, const QString& column);
 // The expression without leading and trailing spaces.
 QString trimmed(Engine e, const QString& expression);
-// "SELECT TOP n ..." on SQL Server, "... LIMIT n" on the embedded database.
+// "SELECT TOP n ..." on SQL Server, "... LIMIT n" elsewhere.
 QString selectTop(Engine e, int n, const QString& columns, const QString& from, const QString& where = {},
                   const QString& orderBy = {});
 
@@ -62,4 +64,8 @@ QString beginWriteTransaction(Engine e);
 // A table in a FROM clause whose rows read stay locked against other
 // writers until the transaction ends (UPDLOCK, HOLDLOCK on SQL Server).
 QString lockedRead(Engine e, const QString& table);
-}
+// The statement run first in such a transaction where neither of the above
+// holds the lock (PostgreSQL: one lock per database for every write
+// transaction, released at its end); empty elsewhere.
+QString writeTransactionLock(Engine e);
+} // namespace Dialect

@@ -12,6 +12,18 @@
 namespace {
 QMutex clockMutex;
 QDateTime pinned;
+std::function<void(const QDateTime&)> pinListener;
+
+void notify(const QDateTime& moment)
+{
+    std::function<void(const QDateTime&)> fn;
+    {
+        QMutexLocker lock(&clockMutex);
+        fn = pinListener;
+    }
+    if (fn)
+        fn(moment);
+}
 
 void sqlServerClock(sqlite3_context* ctx, int, sqlite3_value**)
 {
@@ -78,13 +90,24 @@ void sqlRowLength(sqlite3_context* ctx, int, sqlite3_value** argv)
 namespace ServerClock {
 void pin(const QDateTime& moment)
 {
-    QMutexLocker lock(&clockMutex);
-    pinned = moment;
+    {
+        QMutexLocker lock(&clockMutex);
+        pinned = moment;
+    }
+    notify(moment);
 }
 void unpin()
 {
+    {
+        QMutexLocker lock(&clockMutex);
+        pinned = {};
+    }
+    notify({});
+}
+void setPinListener(std::function<void(const QDateTime&)> listener)
+{
     QMutexLocker lock(&clockMutex);
-    pinned = {};
+    pinListener = std::move(listener);
 }
 bool isPinned()
 {
@@ -104,8 +127,8 @@ void registerSqliteFunctions(QSqlDatabase& db)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         throw AppError(QStringLiteral("The embedded database driver gives no handle."));
     sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
-    if (!h || sqlite3_create_function(h, "SERVER_CLOCK", 0, SQLITE_UTF8, nullptr, sqlServerClock,
-                                      nullptr, nullptr) != SQLITE_OK)
+    if (!h || sqlite3_create_function(h, "SERVER_CLOCK", 0, SQLITE_UTF8, nullptr, sqlServerClock, nullptr, nullptr) !=
+                  SQLITE_OK)
         throw AppError(QStringLiteral("The embedded database refused its clock function."));
     if (sqlite3_create_function(h, "ROW_CHECKSUM", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlRowChecksum,
                                 nullptr, nullptr) != SQLITE_OK)

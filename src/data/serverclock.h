@@ -1,5 +1,6 @@
 #pragma once
 #include <QDateTime>
+#include <functional>
 
 class QSqlDatabase;
 
@@ -10,7 +11,10 @@ void pin(const QDateTime& moment);
 void unpin();
 bool isPinned();
 QDateTime now();
-}
+// Called after every pin (invalid moment: unpin), so that a test can carry
+// the moment to a server's own clock. Empty: none.
+void setPinListener(std::function<void(const QDateTime&)> listener);
+} // namespace ServerClock
 
 // Gives an embedded connection the server functions our statements use.
 void registerSqliteFunctions(QSqlDatabase& db);

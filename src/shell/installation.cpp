@@ -18,6 +18,7 @@ const QString defaultPassword = QStringLiteral("Secrets/DefaultPassword");
 const QString linkedServer = QStringLiteral("Secrets/LinkedServer");
 const QString odbcDriver = QStringLiteral("Database/OdbcDriver");
 const QString engine = QStringLiteral("Database/Engine");
+const QString port = QStringLiteral("Database/Port");
 const QString dataDir = QStringLiteral("Database/DataDir");
 const QString loginTimeout = QStringLiteral("Database/LoginTimeout");
 const QString connectionTimeout = QStringLiteral("Database/ConnectionTimeout");
@@ -29,10 +30,10 @@ const QString camera = QStringLiteral("Devices/Camera");
 const QString matchThreshold = QStringLiteral("Devices/MatchThreshold");
 } // namespace Key
 
-
 QString folder(const QDir& base, const QString& value)
 {
-    if (value.isEmpty()) return {};
+    if (value.isEmpty())
+        return {};
     return QDir::cleanPath(base.absoluteFilePath(value));
 }
 } // namespace
@@ -45,13 +46,18 @@ Installation Installation::load(const QString& path)
     const QDir base = QFileInfo(path).absoluteDir();
     Installation i;
     i.scrambleKey = s.value(Key::scrambleKey).toString();
-    for (int n = 1; n <= 3; ++n) i.knownServers << s.value(Key::knownServer.arg(n)).toString();
-    for (int n = 1; n <= 2; ++n) i.knownPasswords << s.value(Key::knownPassword.arg(n)).toString();
+    for (int n = 1; n <= 3; ++n)
+        i.knownServers << s.value(Key::knownServer.arg(n)).toString();
+    for (int n = 1; n <= 2; ++n)
+        i.knownPasswords << s.value(Key::knownPassword.arg(n)).toString();
     i.defaultServer = s.value(Key::defaultServer).toString();
     i.defaultPassword = s.value(Key::defaultPassword).toString();
     i.linkedServer = s.value(Key::linkedServer).toString();
-    i.odbcDriver = s.value(Key::odbcDriver, QStringLiteral("ODBC Driver 18 for SQL Server")).toString();
     i.engine = s.value(Key::engine, QStringLiteral("sqlserver")).toString().toLower();
+    i.odbcDriver = s.value(Key::odbcDriver, i.postgresql() ? QStringLiteral("PostgreSQL Unicode")
+                                                           : QStringLiteral("ODBC Driver 18 for SQL Server"))
+                       .toString();
+    i.port = qBound(0, s.value(Key::port, 0).toInt(), 65535);
     i.dataDir = folder(base, s.value(Key::dataDir).toString());
     i.loginTimeout = qBound(1, s.value(Key::loginTimeout, i.loginTimeout).toInt(), 600);
     i.connectionTimeout = qBound(1, s.value(Key::connectionTimeout, i.connectionTimeout).toInt(), 600);
@@ -63,7 +69,7 @@ Installation Installation::load(const QString& path)
     i.matchThreshold = qBound(0, s.value(Key::matchThreshold, 0).toInt(), 128);
     if (i.scrambleKey.isEmpty())
         throw AppError(QStringLiteral("Installation settings %1 give no scramble key.").arg(path));
-    if (i.engine != QStringLiteral("sqlite") && i.engine != QStringLiteral("sqlserver"))
+    if (!i.embedded() && !i.postgresql() && i.engine != QStringLiteral("sqlserver"))
         throw AppError(QStringLiteral("Unknown database engine \"%1\" in %2.").arg(i.engine, path));
     return i;
 }
@@ -72,13 +78,18 @@ void Installation::save(const QString& path) const
 {
     QSettings s(path, QSettings::IniFormat);
     s.setValue(Key::scrambleKey, scrambleKey);
-    for (int n = 0; n < knownServers.size(); ++n) s.setValue(Key::knownServer.arg(n + 1), knownServers.at(n));
-    for (int n = 0; n < knownPasswords.size(); ++n) s.setValue(Key::knownPassword.arg(n + 1), knownPasswords.at(n));
+    for (int n = 0; n < knownServers.size(); ++n)
+        s.setValue(Key::knownServer.arg(n + 1), knownServers.at(n));
+    for (int n = 0; n < knownPasswords.size(); ++n)
+        s.setValue(Key::knownPassword.arg(n + 1), knownPasswords.at(n));
     s.setValue(Key::defaultServer, defaultServer);
     s.setValue(Key::defaultPassword, defaultPassword);
     s.setValue(Key::linkedServer, linkedServer);
-    if (!odbcDriver.isEmpty()) s.setValue(Key::odbcDriver, odbcDriver);
+    if (!odbcDriver.isEmpty())
+        s.setValue(Key::odbcDriver, odbcDriver);
     s.setValue(Key::engine, engine);
+    if (port > 0)
+        s.setValue(Key::port, port);
     s.setValue(Key::dataDir, dataDir);
     s.setValue(Key::loginTimeout, loginTimeout);
     s.setValue(Key::connectionTimeout, connectionTimeout);
@@ -90,7 +101,8 @@ void Installation::save(const QString& path) const
     if (matchThreshold > 0)
         s.setValue(Key::matchThreshold, matchThreshold);
     s.sync();
-    if (s.status() != QSettings::NoError) throw AppError(QStringLiteral("Cannot write %1").arg(path));
+    if (s.status() != QSettings::NoError)
+        throw AppError(QStringLiteral("Cannot write %1").arg(path));
 }
 
 const Installation& Installation::current()

@@ -7,24 +7,26 @@
 // once from the installation settings file.
 struct Installation {
     QString scrambleKey;
-    QStringList knownServers;    // 3 entries, scrambled
-    QStringList knownPasswords;  // 2 entries, scrambled
+    QStringList knownServers;   // 3 entries, scrambled
+    QStringList knownPasswords; // 2 entries, scrambled
     QString defaultServer;
     QString defaultPassword;
-    QString linkedServer;        // where the head-office HR table is reached
+    QString linkedServer; // where the head-office HR table is reached
     QString odbcDriver;
-    QString engine;              // "sqlserver" or "sqlite"
-    QString dataDir;             // embedded database files
-    QString documentRoot;        // holds <branch>/ and PICT/
-    QString paramFile;           // the branch parameter file
-    QString settingsDir;         // a private settings scope (the demo's); empty = the user's
-    QString reader;              // "simulated" or "libfprint"
-    QString camera;              // "testpattern" or "qt"
-    int matchThreshold = 0;      // score (0..100) a touch needs to match a print; 0: the calibrated default
-    int loginTimeout = 5;        // seconds to wait for a server to accept a login
-    int connectionTimeout = 5;   // seconds to wait for a server to answer a request
+    QString engine;            // "sqlserver", "postgresql" or "sqlite"
+    int port = 0;              // server's TCP port; 0: the driver's default
+    QString dataDir;           // embedded database files
+    QString documentRoot;      // holds <branch>/ and PICT/
+    QString paramFile;         // the branch parameter file
+    QString settingsDir;       // a private settings scope (the demo's); empty = the user's
+    QString reader;            // "simulated" or "libfprint"
+    QString camera;            // "testpattern" or "qt"
+    int matchThreshold = 0;    // score (0..100) a touch needs to match a print; 0: the calibrated default
+    int loginTimeout = 5;      // seconds to wait for a server to accept a login
+    int connectionTimeout = 5; // seconds to wait for a server to answer a request
 
     bool embedded() const { return engine == QStringLiteral("sqlite"); }
+    bool postgresql() const { return engine == QStringLiteral("postgresql"); }
 
     // Reads the file; relative folders are taken from the file's own folder.
     // Fails with a description when the file is missing or a secret is absent.

@@ -27,14 +27,24 @@ QString odbcValue(const QString& v)
 
 QString makeCONNSTRING(const QString& login, const QString& password, const QString& database, const QString& server)
 {
-    const QString driver = Installation::current().odbcDriver;
+    const Installation& inst = Installation::current();
+    const QString driver = QString(inst.odbcDriver).replace(u'}', QStringLiteral("}}"));
+    if (inst.postgresql()) {
+        const QString port = inst.port > 0 ? QStringLiteral("PORT=%1;").arg(inst.port) : QString();
+        // The driver has no request timeout; the server's own ends any
+        // statement (a lock wait included) that runs longer, and comes back
+        // with every reconnection.
+        return QStringLiteral(
+                   "DRIVER={%1};SERVER=%2;%3DATABASE=%4;UID=%5;PWD=%6;pqopt={options=-cstatement_timeout=%7}")
+            .arg(driver, odbcValue(server), port, odbcValue(database), odbcValue(login), odbcValue(password))
+            .arg(qint64(inst.connectionTimeout) * 1000);
+    }
     QString text = QStringLiteral("DRIVER={%1};SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;TrustServerCertificate=yes")
-                       .arg(QString(driver).replace(u'}', QStringLiteral("}}")), odbcValue(server), odbcValue(database),
-                            odbcValue(login), odbcValue(password));
+                       .arg(driver, odbcValue(server), odbcValue(database), odbcValue(login), odbcValue(password));
     // FreeTDS, left to choose, falls back to the Sybase protocol when a server
     // does not answer, and then never gives up: the login timeout is honoured
     // only with the SQL Server protocol named.
-    if (driver.contains(QStringLiteral("FreeTDS"), Qt::CaseInsensitive))
+    if (inst.odbcDriver.contains(QStringLiteral("FreeTDS"), Qt::CaseInsensitive))
         text += QStringLiteral(";TDS_Version=7.4");
     return text;
 }
@@ -62,8 +72,8 @@ void openCONNECTION(Connection& cn, const QString& login, const QString& passwor
         return;
     }
     const Installation& inst = Installation::current();
-    cn.open(Engine::SqlServer, database, makeCONNSTRING(login, password, database, server), {}, {}, inst.loginTimeout,
-            inst.connectionTimeout);
+    cn.open(inst.postgresql() ? Engine::PostgreSql : Engine::SqlServer, database,
+            makeCONNSTRING(login, password, database, server), {}, {}, inst.loginTimeout, inst.connectionTimeout);
 }
 
 RecordsetPtr openRS(const Connection& cn, const QString& table, const QString& where, const QVariantList& values,

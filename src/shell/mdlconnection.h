@@ -2,10 +2,10 @@
 #include "data/connection.h"
 #include "data/recordset.h"
 
-// The ODBC connection string for SQL Server. Values are braced so that a
-// ";" in a password cannot add keywords.
-QString makeCONNSTRING(const QString& login, const QString& password, const QString& database,
-                       const QString& server);
+// The ODBC connection string for the installation's server (SQL Server or
+// PostgreSQL, with the installation's port if it gives one). Values are
+// braced so that a ";" in a password cannot add keywords.
+QString makeCONNSTRING(const QString& login, const QString& password, const QString& database, const QString& server);
 // Opens cn afresh on the installation's engine; a refusal fails with the
 // server's description.
 void openCONNECTION(Connection& cn, const QString& login, const QString& password, const QString& database,

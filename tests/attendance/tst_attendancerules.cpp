@@ -2,6 +2,7 @@
 #include "data/apperror.h"
 #include "data/serverclock.h"
 #include "data/sql.h"
+#include "data/utility.h"
 #include "shell/globals.h"
 #include "support/testdb.h"
 
@@ -53,6 +54,12 @@ QStringList dayRow(const QString& nip, const QString& day)
     for (int i = 0; i < 7; ++i)
         out << q.value(i).toString();
     return out;
+}
+
+// A date-time column as its text form, whether the engine hands back text or a date-time.
+QString stamp(const QVariant& v)
+{
+    return toDateTimeValue(v).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 int rows(const Connection& cn, const QString& sql, const QVariantList& values = {})
@@ -217,14 +224,15 @@ void tst_attendancerules::financeKeysHereAndInSecondBranch()
     QVERIFY(QRegularExpression(QStringLiteral("^[a-z]{2}[0-9]{3}[A-Z]{5}$")).match(q.value(2).toString()).hasMatch());
     QCOMPARE(q.value(3).toString(), QStringLiteral("14-12-2026 07:58:31"));
     QCOMPARE(q.value(4).toString(), QStringLiteral("IN"));
-    QCOMPARE(q.value(5).toString(), QStringLiteral("2026-12-14 07:58:31"));
+    QCOMPARE(stamp(q.value(5)), QStringLiteral("2026-12-14 07:58:31"));
     QVERIFY(!q.next());
     q.finish();
     // The second user id's key lands in branch 102's database, which is closed again.
     QVERIFY(!cnOTHER.isOpen());
     Connection other(QStringLiteral("check-102"));
-    other.open(Engine::Sqlite, QStringLiteral("102_AR"), env.dataDir() + QStringLiteral("/102_AR.sqlite"));
-    QCOMPARE(TestEnv::scalar(other, QStringLiteral("SELECT group_concat(userid) FROM GENERATE")).toString(),
+    TestEnv::openDatabase(other, QStringLiteral("102_AR"));
+    QCOMPARE(rows(other, QStringLiteral("SELECT COUNT(*) FROM GENERATE")), 1);
+    QCOMPARE(TestEnv::scalar(other, QStringLiteral("SELECT userid FROM GENERATE")).toString(),
              QStringLiteral("BUDI102"));
     other.close();
 }
@@ -237,10 +245,11 @@ void tst_attendancerules::financeKeyAtAnotherBranch()
     e.cabang = QStringLiteral("102");
     e.karyawan2 = true;
     insDATA(e);
-    QCOMPARE(TestEnv::scalar(cnAR, QStringLiteral("SELECT group_concat(userid) FROM GENERATE")).toString(),
+    QCOMPARE(rows(cnAR, QStringLiteral("SELECT COUNT(*) FROM GENERATE")), 1);
+    QCOMPARE(TestEnv::scalar(cnAR, QStringLiteral("SELECT userid FROM GENERATE")).toString(),
              QStringLiteral("BUDI102"));
     Connection other(QStringLiteral("check-102"));
-    other.open(Engine::Sqlite, QStringLiteral("102_AR"), env.dataDir() + QStringLiteral("/102_AR.sqlite"));
+    TestEnv::openDatabase(other, QStringLiteral("102_AR"));
     QCOMPARE(rows(other, QStringLiteral("SELECT COUNT(*) FROM GENERATE")), 0);
     other.close();
 }
@@ -263,7 +272,7 @@ void tst_attendancerules::secondTouchRenewsKeyOnly()
     QVERIFY(q.value(0).toString() != firstKey);
     QCOMPARE(q.value(1).toString(), QStringLiteral("14-12-2026 17:05:00"));
     QCOMPARE(q.value(2).toString(), QStringLiteral("OUT"));
-    QCOMPARE(q.value(3).toString(), QStringLiteral("2026-12-14 07:50:00"));
+    QCOMPARE(stamp(q.value(3)), QStringLiteral("2026-12-14 07:50:00"));
     QVERIFY(q.value(4).toBool());
     QVERIFY(!q.next());
 }
@@ -302,7 +311,7 @@ void tst_attendancerules::collectorCodesRegisteredOnce()
     QVERIFY(q.exec(QStringLiteral("SELECT kodeao, keterangan, tgl_in FROM DAFTARAO ORDER BY kodeao")));
     QStringList got;
     while (q.next())
-        got << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString();
+        got << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + stamp(q.value(2));
     QCOMPARE(got, (QStringList{"K0001|AGUS PRATAMA|2026-12-14 08:00:00", "K0002|LAMA|2020-01-01 00:00:00"}));
 }
 
@@ -333,8 +342,8 @@ void tst_attendancerules::otherStationInsertsFirst()
     env.openBranch();
     Connection userTwo(QStringLiteral("station2-user"));
     Connection arTwo(QStringLiteral("station2-ar"));
-    userTwo.open(Engine::Sqlite, cnUSER.database(), cnUSER.connectionString());
-    arTwo.open(Engine::Sqlite, cnAR.database(), cnAR.connectionString());
+    TestEnv::openDatabase(userTwo, cnUSER.database());
+    TestEnv::openDatabase(arTwo, cnAR.database());
 
     EmployeeRow e = budi();
     e.userid2.clear();
@@ -385,12 +394,12 @@ void tst_attendancerules::otherStationInsertsFirst()
         QVERIFY(q.value(0).toString() != QStringLiteral("aa000AAAAA"));
         QCOMPARE(q.value(1).toString(), QStringLiteral("14-12-2026 07:50:30"));
         QVERIFY(q.value(2).toBool());
-        QCOMPARE(q.value(3).toString(), QStringLiteral("2026-12-14 07:50:29"));
+        QCOMPARE(stamp(q.value(3)), QStringLiteral("2026-12-14 07:50:29"));
         QVERIFY(!q.next());
     } else {
         QCOMPARE(day.mid(0, 4), (QStringList{"07:50:30", "", "", "IN"}));
-        QCOMPARE(TestEnv::scalar(cnAR, QStringLiteral("SELECT group_concat(keterangan) FROM DAFTARAO WHERE kodeao = ?"),
-                                 {e.aotagih1})
+        QCOMPARE(rows(cnAR, QStringLiteral("SELECT COUNT(*) FROM DAFTARAO WHERE kodeao = ?"), {e.aotagih1}), 1);
+        QCOMPARE(TestEnv::scalar(cnAR, QStringLiteral("SELECT keterangan FROM DAFTARAO WHERE kodeao = ?"), {e.aotagih1})
                      .toString(),
                  QStringLiteral("STASIUN 2"));
     }

@@ -1,3 +1,4 @@
+#include "app/program.h"
 #include "attendance/formabsen.h"
 #include "data/serverclock.h"
 #include "data/sql.h"
@@ -5,18 +6,17 @@
 #include "shell/globals.h"
 #include "shell/mdiutama.h"
 #include "shell/msgbox.h"
-#include "app/program.h"
 #include "support/testdb.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
-#include <QComboBox>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QtTest>
 #include <memory>
 
@@ -26,14 +26,15 @@ struct Station {
     TestEnv env;
     std::unique_ptr<formABSEN> w;
     SimulatedReader* sim = nullptr;
-    QString label1AtResult;  // Label1 right after the touch was handled
+    QString label1AtResult; // Label1 right after the touch was handled
 
     explicit Station(const QDateTime& clock = QDateTime(QDate(2026, 12, 14), QTime(8, 0)), bool plugged = true)
         : env(TestEnv::Demo, clock)
     {
         env.openBranch();
         sim = new SimulatedReader;
-        if (!plugged) sim->unplug();
+        if (!plugged)
+            sim->unplug();
         QCoreApplication::processEvents();
         open();
     }
@@ -69,7 +70,8 @@ struct Station {
             sim->touchPoor();
         else
             sim->touch(identity);
-        if (!spy.wait(3000)) return false;
+        if (!spy.wait(3000))
+            return false;
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         return settle();
@@ -85,7 +87,8 @@ struct Station {
         QStringList out;
         while (q.next())
             out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                               q.value(3).toString()}.join(u'|');
+                               q.value(3).toString()}
+                       .join(u'|');
         return out;
     }
 };
@@ -156,7 +159,7 @@ void tst_formabsen::openedFromMenu()
     QVERIFY(panel);
     // ...once the gallery, read off the window's thread, is back.
     QTRY_VERIFY(panel->findChild<QComboBox*>(QStringLiteral("cboIDENTITY"))->count() > 0);
-    absen->trigger();  // one instance, brought to the front
+    absen->trigger(); // one instance, brought to the front
     QCOMPARE(main.findChildren<formABSEN*>().size(), 1);
 }
 
@@ -170,9 +173,10 @@ void tst_formabsen::galleryOrder()
     // Cross-branch list first, then the branch's active enrolled rows (by number as text, the
     // inactive 1010006 and unenrolled 1010007 left out); finger1 before finger2.
     QStringList expected;
-    for (const char* nip : {"9000001", "9000002", "101000001", "101000002", "1010001", "1010002", "1010003", "1010004",
-                            "1010005"})
-        expected << QStringLiteral("SIMFP:%1:1").arg(QLatin1String(nip)) << QStringLiteral("SIMFP:%1:2").arg(QLatin1String(nip));
+    for (const char* nip :
+         {"9000001", "9000002", "101000001", "101000002", "1010001", "1010002", "1010003", "1010004", "1010005"})
+        expected << QStringLiteral("SIMFP:%1:1").arg(QLatin1String(nip))
+                 << QStringLiteral("SIMFP:%1:2").arg(QLatin1String(nip));
     QCOMPARE(order, expected);
     QVERIFY(g.employeeOf(0).karyawan2);
     QVERIFY(!g.employeeOf(4).karyawan2);
@@ -187,7 +191,7 @@ void tst_formabsen::firstInOrderWins()
     // Two branch rows sharing a template: the first in order wins.
     TestEnv::exec(cnUSER, QStringLiteral("UPDATE DATAKARYAWAN SET finger1 = ? WHERE nip = '1010004'"),
                   {hex(QStringLiteral("1010003:2"))});
-    QVERIFY(s.touch(QString()));  // re-reads the gallery
+    QVERIFY(s.touch(QString())); // re-reads the gallery
     QVERIFY(s.touch(QStringLiteral("9000002:1")));
     QCOMPARE(s.text("lblUSER"), QStringLiteral("SELAMAT PAGI,  LINA AGUSTINA (ID : 9000002)"));
     QVERIFY(s.touch(QStringLiteral("1010003:2")));
@@ -253,7 +257,7 @@ void tst_formabsen::poorScanAndNoMatch()
     QVERIFY(!s.label("Label1")->isVisible());
     QCOMPARE(s.label("Label3")->palette().color(QPalette::WindowText), QColor(Qt::red));
     QCOMPARE(gUSERID, QString());
-    QVERIFY(!s.label("Picture1")->pixmap().isNull());  // the sample is shown
+    QVERIFY(!s.label("Picture1")->pixmap().isNull()); // the sample is shown
     QVERIFY(s.attendance().isEmpty());
     QCOMPARE(Station::count(cnAR, QStringLiteral("SELECT COUNT(*) FROM GENERATE")), 0);
 }
@@ -287,15 +291,27 @@ void tst_formabsen::greeting()
 void tst_formabsen::registrationButton_data()
 {
     QTest::addColumn<QString>("identity");
-    QTest::addColumn<QString>("levelHere");    // "user=level" set in this branch's TBLUSER
-    QTest::addColumn<QString>("levelThere");   // the same in branch 102's
+    QTest::addColumn<QString>("levelHere");  // "user=level" set in this branch's TBLUSER
+    QTest::addColumn<QString>("levelThere"); // the same in branch 102's
     QTest::addColumn<bool>("shown");
-    QTest::newRow("level 2 here") << "1010005:1" << "" << "" << true;             // MANAGER
-    QTest::newRow("level 3 here") << "1010001:1" << "" << "" << false;            // BUDI
-    QTest::newRow("level 0 here") << "1010002:2" << "SITI=0" << "" << true;
-    QTest::newRow("temporary, no user id") << "101000001:1" << "" << "" << false;
-    QTest::newRow("other branch level 3") << "9000001:1" << "BAMBANG=1" << "" << false;
-    QTest::newRow("other branch level 2") << "9000001:1" << "" << "BAMBANG=2" << true;
+    QTest::newRow("level 2 here") << "1010005:1"
+                                  << ""
+                                  << "" << true; // MANAGER
+    QTest::newRow("level 3 here") << "1010001:1"
+                                  << ""
+                                  << "" << false; // BUDI
+    QTest::newRow("level 0 here") << "1010002:2"
+                                  << "SITI=0"
+                                  << "" << true;
+    QTest::newRow("temporary, no user id") << "101000001:1"
+                                           << ""
+                                           << "" << false;
+    QTest::newRow("other branch level 3") << "9000001:1"
+                                          << "BAMBANG=1"
+                                          << "" << false;
+    QTest::newRow("other branch level 2") << "9000001:1"
+                                          << ""
+                                          << "BAMBANG=2" << true;
 }
 
 void tst_formabsen::registrationButton()
@@ -310,7 +326,7 @@ void tst_formabsen::registrationButton()
                       {levelHere.section(u'=', 1).toInt(), levelHere.section(u'=', 0, 0)});
     if (!levelThere.isEmpty()) {
         Connection other(QStringLiteral("set-102"));
-        other.open(Engine::Sqlite, QStringLiteral("102_AR"), s.env.dataDir() + QStringLiteral("/102_AR.sqlite"));
+        TestEnv::openDatabase(other, QStringLiteral("102_AR"));
         TestEnv::exec(other, QStringLiteral("UPDATE TBLUSER SET level = ? WHERE namauser = ?"),
                       {levelThere.section(u'=', 1).toInt(), levelThere.section(u'=', 0, 0)});
         other.close();
@@ -320,7 +336,8 @@ void tst_formabsen::registrationButton()
     QVERIFY(!cnOTHER.isOpen());
     // The next touch starts without the button.
     QVERIFY(s.touch(QString()));
-    if (shown) QVERIFY(s.daftarShown());  // a poor scan changes nothing of it
+    if (shown)
+        QVERIFY(s.daftarShown()); // a poor scan changes nothing of it
     QVERIFY(s.touch(QStringLiteral("5555555:1")));
     QVERIFY(!s.daftarShown());
 }
@@ -349,7 +366,8 @@ void tst_formabsen::facePhoto()
     QFile f(s.w->pictureFolder() + QStringLiteral("1010001.jpg"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), TestEnv::scalar(cnUSER, QStringLiteral("SELECT wajah FROM DATAIMGKARYAWAN WHERE nip = ?"),
-                                          {QStringLiteral("1010001")}).toByteArray());
+                                          {QStringLiteral("1010001")})
+                              .toByteArray());
     QVERIFY(!s.label("Image1")->pixmap().isNull());
     // No photo stored: an empty picture, and the employee is still recorded.
     QVERIFY(s.touch(QStringLiteral("1010004:1")));
@@ -363,8 +381,8 @@ void tst_formabsen::databaseFailureKeepsStationRunning()
     TestEnv::exec(cnAR, QStringLiteral("DROP TABLE GENERATE"));
     QVERIFY(s.touch(QStringLiteral("1010001:1")));
     QVERIFY(s.text("Label3").startsWith(QStringLiteral("ERROR DATABASE: ")));
-    QVERIFY(s.text("Label3").contains(QStringLiteral("GENERATE")));
-    QVERIFY(MsgBox::takeShown().isEmpty());  // nothing waits for a click
+    QVERIFY(s.text("Label3").contains(QStringLiteral("GENERATE"), Qt::CaseInsensitive));
+    QVERIFY(MsgBox::takeShown().isEmpty()); // nothing waits for a click
     // The attendance row written before the failure stays.
     QCOMPARE(s.attendance(), QStringList{QStringLiteral("1010001|101|101|IN")});
     QVERIFY(s.touch(QStringLiteral("1010003:1")));
@@ -443,7 +461,7 @@ void tst_formabsen::plugUnplugAndHeat()
     QTRY_COMPARE(s.text("Label1"), QStringLiteral("Letakan Jari Anda pada FingerPrint"));
     emit s.sim->overheated(true);
     QCOMPARE(s.text("Label1"), QStringLiteral("FingerPrint Terlalu Panas, Tunggu Sebentar ..."));
-    s.sim->cancel();  // a hot reader stops reading
+    s.sim->cancel(); // a hot reader stops reading
     emit s.sim->overheated(false);
     QCOMPARE(s.text("Label1"), QStringLiteral("Letakan Jari Anda pada FingerPrint"));
     QVERIFY(s.touch(QStringLiteral("1010004:1")));
@@ -458,7 +476,8 @@ void tst_formabsen::clockWithoutQueries()
     ServerClock::pin(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
     QTRY_COMPARE_WITH_TIMEOUT(s.text("lblJAM"), QStringLiteral("08:00:00"), 3000);
     auto* timer3 = s.w->findChild<QTimer*>(QStringLiteral("Timer3"));
-    for (int i = 0; i < 10; ++i) QMetaObject::invokeMethod(timer3, "timeout");
+    for (int i = 0; i < 10; ++i)
+        QMetaObject::invokeMethod(timer3, "timeout");
     QCOMPARE(statementCount(), before);
     // A touch reads the server again.
     QVERIFY(s.touch(QStringLiteral("1010003:1")));
@@ -476,7 +495,8 @@ void tst_formabsen::displayClearing()
     timer1->stop();
     timer2->stop();
     auto tick = [](QTimer* t, int n) {
-        for (int i = 0; i < n; ++i) QMetaObject::invokeMethod(t, "timeout");
+        for (int i = 0; i < n; ++i)
+            QMetaObject::invokeMethod(t, "timeout");
     };
     QVERIFY(s.touch(QStringLiteral("1010001:1")));
     tick(timer1, 4);
@@ -504,14 +524,16 @@ void tst_formabsen::displayClearing()
 void tst_formabsen::screenKeepsItsRows()
 {
     Station s;
-    // A long name, with the registration button shown (level 2).
+    // The longest name the column holds (30), with the registration button shown (level 2).
     TestEnv::exec(cnUSER, QStringLiteral("UPDATE DATAKARYAWAN SET namakaryawan = ? WHERE nip = '1010005'"),
-                  {QStringLiteral("RUDI HARTONO WIBISONO SURYADARMA KUSUMANEGARA")});
-    QVERIFY(s.touch(QString()));  // a poor scan; the station reads its gallery again
-    const QStringList rows = {"lblCABANG", "lblJAM", "Picture1", "Image1", "lblUSER", "Label1", "Label3", "Label2", "cmdDAFTAR"};
+                  {QStringLiteral("RUDI HARTONO WIBISONO SURYADAR")});
+    QVERIFY(s.touch(QString())); // a poor scan; the station reads its gallery again
+    const QStringList rows = {"lblCABANG", "lblJAM", "Picture1", "Image1",   "lblUSER",
+                              "Label1",    "Label3", "Label2",   "cmdDAFTAR"};
     auto geometry = [&] {
         QList<QRect> g;
-        for (const QString& n : rows) g << s.w->findChild<QWidget*>(n)->geometry();
+        for (const QString& n : rows)
+            g << s.w->findChild<QWidget*>(n)->geometry();
         return g;
     };
     const QList<QRect> before = geometry();
@@ -519,7 +541,7 @@ void tst_formabsen::screenKeepsItsRows()
     s.w->findChild<QTimer*>(QStringLiteral("Timer1"))->stop();
     QVERIFY(s.touch(QStringLiteral("1010005:1")));
     QVERIFY(s.daftarShown());
-    QVERIFY(s.text("lblUSER").endsWith(QStringLiteral("KUSUMANEGARA (ID : 1010005)")));
+    QVERIFY(s.text("lblUSER").endsWith(QStringLiteral("SURYADAR (ID : 1010005)")));
     QCOMPARE(geometry(), before);
     QCOMPARE(s.w->size(), size);
     // No row overlaps another.

@@ -301,6 +301,8 @@ private slots:
 
     void codeReadingCancelIsStillPicked()
     {
+        if (cnAR.engine() != Engine::Sqlite)
+            QSKIP("a server's collector codes hold 5 characters; \"cancel\" has 6");
         TestEnv::exec(cnAR, QStringLiteral("INSERT INTO TBLKOLEKTOR (kdkolektor, keterangan) VALUES ('cancel', 'X')"));
         BrowseDriver d([&](formBROWSE* w) {
             QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("txt_TARGET1")), QStringLiteral("CAN"));
@@ -332,7 +334,7 @@ private slots:
     {
         QTest::addColumn<int>("which");
         QTest::addColumn<QString>("error");
-        QTest::newRow("bad condition") << 0 << "no such column";
+        QTest::newRow("bad condition") << 0 << "nosuchcolumn"; // every engine names it
         QTest::newRow("filtered 7") << 1 << "Browse catalogue has no entry 7.";
         QTest::newRow("filtered 25") << 2 << "Browse catalogue has no entry 25.";
         QTest::newRow("unfiltered 9") << 3 << "Browse catalogue has no entry 9.";

@@ -98,6 +98,8 @@ private slots:
     {
         TestEnv env(TestEnv::Empty);
         env.openConnections();
+        if (cnAR.engine() != Engine::Sqlite)
+            QSKIP("a database file of the embedded engine");
         const QString file = cnAR.connectionString();
         QVERIFY(QFile::remove(file));
         try {

@@ -559,7 +559,7 @@ private slots:
         typePasswordAndOk(w, "admin");
         const QList<MsgBox::Shown> shown = MsgBox::takeShown();
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown.first().text.contains("GENERATE"), qPrintable(shown.first().text));
+        QVERIFY2(shown.first().text.contains("GENERATE", Qt::CaseInsensitive), qPrintable(shown.first().text));
         QCOMPARE(shown.first().icon, MsgBox::NoIcon);
         QCOMPARE(shown.first().caption, kProgramTitle);
         QVERIFY(!gLOGINOK);

@@ -48,6 +48,23 @@ private slots:
         QCOMPARE(makeCONNSTRING("sa", password, "TAMVIRA_AR", server), expected);
     }
 
+    // PostgreSQL: the port apart from the host, the request timeout carried
+    // to the server, values braced the same way.
+    void postgresqlConnectionString()
+    {
+        const Installation saved = Installation::current();
+        Installation i = saved;
+        i.engine = QStringLiteral("postgresql");
+        i.odbcDriver = QStringLiteral("PostgreSQL Unicode");
+        i.port = 55432;
+        i.connectionTimeout = 7;
+        Installation::setCurrent(i);
+        QCOMPARE(makeCONNSTRING("tamvira", "a;b}c", "102_AR", "db.example"),
+                 QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=db.example;PORT=55432;DATABASE=102_AR;UID=tamvira;"
+                                "PWD={a;b}}c};pqopt={options=-cstatement_timeout=7000}"));
+        Installation::setCurrent(saved);
+    }
+
     void unreachableServerFailsWithADescription()
     {
         Installation i = Installation::current();

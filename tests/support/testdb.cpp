@@ -1,5 +1,6 @@
 #include "support/testdb.h"
 
+#include "app/program.h"
 #include "data/apperror.h"
 #include "data/demodb.h"
 #include "data/serverclock.h"
@@ -11,7 +12,7 @@
 #include "shell/mdlconnection.h"
 #include "shell/mdlmain.h"
 #include "shell/msgbox.h"
-#include "app/program.h"
+#include "support/testserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,25 +24,42 @@ TestEnv::TestEnv(Rows rows, const QDateTime& clock)
     ServerClock::pin(clock);
     MsgBox::setScripted(true);
     writeDemoInstallation(installFile());
+    if (TestServer::active()) {
+        Installation i = Installation::load(installFile());
+        TestServer::configure(i);
+        i.save(installFile());
+    }
     applyInstallation(installFile());
     QFile param(Installation::current().paramFile);
     param.open(QIODevice::WriteOnly);
     param.write("TEST-BRANCH\r\n");
     param.close();
     DemoDb::createSchema(dataDir());
-    if (rows == Demo) DemoDb::fillDemo(dataDir(), Installation::current().scrambleKey);
+    if (rows == Demo)
+        DemoDb::fillDemo(dataDir(), Installation::current().scrambleKey);
+    if (TestServer::active())
+        m_server = std::make_unique<TestServer::Databases>(dataDir(), rows == Demo);
     QDir(documentRoot()).mkpath(QStringLiteral("PICT"));
 }
 
 TestEnv::~TestEnv()
 {
     resetProgramState();
-    MsgBox::setScripted(true);  // a box shown between two fixtures must not block the run
+    MsgBox::setScripted(true); // a box shown between two fixtures must not block the run
 }
 
-QString TestEnv::installFile() const { return QDir(m_dir.path()).filePath(QStringLiteral("install.ini")); }
-QString TestEnv::dataDir() const { return QDir(m_dir.path()).filePath(QStringLiteral("db")); }
-QString TestEnv::documentRoot() const { return QDir(m_dir.path()).filePath(QStringLiteral("DOKUMEN")); }
+QString TestEnv::installFile() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("install.ini"));
+}
+QString TestEnv::dataDir() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("db"));
+}
+QString TestEnv::documentRoot() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("DOKUMEN"));
+}
 
 void TestEnv::openConnections()
 {
@@ -51,8 +69,24 @@ void TestEnv::openConnections()
     gSERVER = QStringLiteral("HO-SQLSRV-0001");
     gDBAR1 = DemoDb::kArDatabase;
     gUID = QStringLiteral("sa");
+    if (TestServer::active()) {
+        const TestServer::Login l = TestServer::login();
+        gSERVER = l.host;
+        gUID = l.user;
+        gPWD = l.password;
+    }
     openCONNECTION(cnAR, gUID, gPWD, gDBAR1, gSERVER);
     openCONNECTION(cnUSER, gUID, gPWD, kUserDatabase, gSERVER);
+}
+
+void TestEnv::openDatabase(Connection& cn, const QString& database)
+{
+    if (!TestServer::active()) {
+        openCONNECTION(cn, QStringLiteral("sa"), {}, database, QStringLiteral("HO-SQLSRV-0001"));
+        return;
+    }
+    const TestServer::Login l = TestServer::login();
+    openCONNECTION(cn, l.user, l.password, database, l.host);
 }
 
 void TestEnv::openBranch()
@@ -72,6 +106,4 @@ QVariant TestEnv::scalar(const Connection& cn, const QString& sql, const QVarian
     return q.next() ? q.value(0) : QVariant();
 }
 
-DocDir::DocDir() : m_dir(QDir(Installation::current().documentRoot).filePath(QStringLiteral("scratch-XXXXXX")))
-{
-}
+DocDir::DocDir() : m_dir(QDir(Installation::current().documentRoot).filePath(QStringLiteral("scratch-XXXXXX"))) {}

@@ -4,10 +4,16 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <QVariantList>
+#include <memory>
+
+namespace TestServer {
+class Databases;
+} // namespace TestServer
 
 // A fresh installation for one test: its own folder, settings scope,
-// parameter file and embedded databases (empty or with the demo branch),
-// scripted message boxes and a pinned server clock.
+// parameter file and databases (empty or with the demo branch), scripted
+// message boxes and a pinned server clock. The databases are embedded, or
+// made afresh on the PostgreSQL test server when TAMVIRA_TEST_ENGINE says so.
 class TestEnv {
 public:
     enum Rows { Empty, Demo };
@@ -19,6 +25,9 @@ public:
     QString dataDir() const;
     QString documentRoot() const;
 
+    // Opens cn on a database of this installation (any engine) with the
+    // test login.
+    static void openDatabase(Connection& cn, const QString& database);
     // Opens cnAR and cnUSER as the start-up would, nothing more.
     void openConnections();
     // Opens them and loads the branch values the start-up would.
@@ -30,6 +39,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<TestServer::Databases> m_server;
 };
 
 // A scratch folder inside the current installation's document root, the

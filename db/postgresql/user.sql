@@ -1,0 +1,29 @@
+-- The user database (VEDAVOZAVAR) on a PostgreSQL server. Names are unquoted,
+-- so the server keeps them in lower case and the program's statements match
+-- them in any case. Dates are date columns, dates with times timestamp(0)
+-- columns, times of day the "HH:MM:SS" texts the program writes, yes/no
+-- flags 0 or 1, pictures bytea.
+CREATE TABLE DATAKARYAWAN (
+    cabang varchar(4), nip varchar(10) NOT NULL PRIMARY KEY, namakaryawan varchar(30), userid varchar(20),
+    userid2 varchar(20), dept varchar(3), status char(1), posko varchar(3), possales varchar(3),
+    aokode varchar(5), aotagih1 varchar(5), aotagih2 varchar(5), aotagih3 varchar(4),
+    aktif char(1) DEFAULT '0', tanggal timestamp(0), userinput varchar(20), tanggalupdate timestamp(0),
+    userupdate varchar(20), finger1 text, finger2 text);
+CREATE TABLE DATAKARYAWAN2 (
+    NIP varchar(10) NOT NULL PRIMARY KEY, NAMAKARYAWAN varchar(30), USERID varchar(20), USERID2 varchar(20),
+    DEPT varchar(3), FINGER1 text, FINGER2 text, AOTAGIH1 varchar(5), AOTAGIH2 varchar(5),
+    AOTAGIH3 varchar(4), CABANG varchar(4), aktif char(1) DEFAULT '0');
+CREATE TABLE DATAIMGKARYAWAN (nip varchar(10) NOT NULL PRIMARY KEY, wajah bytea, imagejari bytea);
+CREATE TABLE TBLKARYAWAN_NONIK (
+    CABANG varchar(4), NIPS varchar(10) NOT NULL PRIMARY KEY, NAMAKARYAWAN varchar(30), TANGGAL date,
+    tglexp date);
+CREATE TABLE ABSENKARYAWAN (
+    CABANG varchar(4), NIP varchar(10) NOT NULL, NAMAKARYAWAN varchar(30), TANGGAL date NOT NULL,
+    JAM varchar(8) DEFAULT '00:00:00', JAM_IN varchar(8), JAM_OUT varchar(8), KETERANGAN varchar(6),
+    TELAT varchar(5), ABSENDI varchar(4), PRIMARY KEY (NIP, TANGGAL));
+CREATE TABLE TBLCABANG (kodecab varchar(4) NOT NULL PRIMARY KEY, keterangan varchar(50), interval smallint);
+CREATE TABLE TBLVERSIABSEN (versi varchar(5) NOT NULL PRIMARY KEY, tanggal date);
+CREATE TABLE TBLVERSI (versiabsen varchar(5));
+CREATE TABLE TBLUSER2 (userid varchar(20) NOT NULL PRIMARY KEY, password varchar(50), ilevel int);
+-- The server clock the program reads (the local time of the server).
+CREATE FUNCTION server_clock() RETURNS timestamp(3) LANGUAGE sql STABLE AS 'SELECT LOCALTIMESTAMP(3)';

@@ -1,0 +1,276 @@
+#include "app/program.h"
+#include "attendance/formabsen.h"
+#include "data/apperror.h"
+#include "data/ping.h"
+#include "data/sql.h"
+#include "devices/simulatedreader.h"
+#include "shell/globals.h"
+#include "shell/installation.h"
+#include "shell/mdiutama.h"
+#include "shell/mdlconnection.h"
+#include "shell/mdlmain.h"
+#include "shell/msgbox.h"
+#include "shell/tvrparm.h"
+#include "support/testdb.h"
+#include "support/testserver.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+// Several workstations on one PostgreSQL server, and a server that drops a
+// connection or keeps a statement waiting. Needs the test server; without
+// one every case fails.
+namespace {
+const QString kLost = QStringLiteral(
+    "ERROR DATABASE: The connection to the database server was lost. The next operation connects again.");
+
+int count(const Connection& cn, const QString& sql, const QVariantList& values = {})
+{
+    return TestEnv::scalar(cn, sql, values).toInt();
+}
+
+// Sessions of one database waiting for a lock, seen from cn.
+int waitingOnLocks(const Connection& cn, const QString& database)
+{
+    return count(cn,
+                 QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = ? AND wait_event_type = 'Lock'"),
+                 {database});
+}
+
+// Polls, a bounded number of times, until n sessions wait for a lock. cn
+// must be outside a transaction, in which the server keeps showing the
+// activity it saw first.
+bool untilWaiting(const Connection& cn, int n)
+{
+    for (int i = 0; i < 300; ++i) {
+        if (waitingOnLocks(cn, kUserDatabase) >= n)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+// A second workstation holding the attendance table: reads go on, writes wait.
+struct TableHolder {
+    Connection cn{QStringLiteral("holder")};
+    TableHolder()
+    {
+        TestEnv::openDatabase(cn, kUserDatabase);
+        beginTransaction(cn);
+        execSQL(cn, QStringLiteral("LOCK TABLE ABSENKARYAWAN IN EXCLUSIVE MODE"));
+    }
+    void release()
+    {
+        if (!cn.isOpen())
+            return;
+        commitTransaction(cn);
+        cn.close();
+    }
+    ~TableHolder() { release(); }
+};
+
+// The attendance window on the demo branch, with its simulated reader.
+struct Station {
+    std::unique_ptr<formABSEN> w;
+    SimulatedReader* sim = new SimulatedReader;
+    Station()
+    {
+        w = std::make_unique<formABSEN>(nullptr, sim);
+        sim->setParent(w.get());
+        w->show();
+    }
+    QString text(const char* name) const { return w->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
+    bool touch(const QString& identity)
+    {
+        QSignalSpy spy(sim, &FingerReader::identified);
+        sim->touch(identity);
+        if (!spy.wait(20000))
+            return false;
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return true;
+    }
+};
+
+const QString kBudiGreeting = QStringLiteral("SELAMAT PAGI,  BUDI SANTOSO (ID : 1010001)");
+
+void setRequestTimeout(const TestEnv& env, int seconds)
+{
+    Installation i = Installation::load(env.installFile());
+    i.connectionTimeout = seconds;
+    i.save(env.installFile());
+    applyInstallation(env.installFile());
+}
+} // namespace
+
+class tst_serverfaults : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(TestServer::active(), "run with TAMVIRA_TEST_ENGINE=postgresql and a test server (scripts/test.sh)");
+        TestServer::login();
+    }
+    void cleanup()
+    {
+        if (mdiUTAMA* w = mdiUTAMA::instance())
+            w->close();
+        Ping::setOverride({});
+        MsgBox::takeShown();
+    }
+
+    // Both stations find no row of the day and insert at once: one row, both
+    // touches in it, one day key in each branch.
+    void twoStationsTouchOneEmployeeAtOnce()
+    {
+        TestEnv env;
+        env.openBranch();
+        TableHolder holder;
+        QProcess a, b;
+        const QString station = QCoreApplication::applicationDirPath() + QStringLiteral("/pg_station");
+        for (QProcess* p : {&a, &b})
+            p->start(station, {env.installFile(), QStringLiteral("1010001")});
+        QVERIFY(a.waitForStarted() && b.waitForStarted());
+        Connection watcher(QStringLiteral("watcher"));
+        TestEnv::openDatabase(watcher, kUserDatabase);
+        const bool bothWaiting = untilWaiting(watcher, 2);
+        watcher.close();
+        holder.release();
+        QVERIFY(a.waitForFinished(30000) && b.waitForFinished(30000));
+        const QByteArray failures = a.readAllStandardError() + b.readAllStandardError();
+        QVERIFY2(bothWaiting, "the two stations never met at the insert");
+        QVERIFY2(a.exitCode() == 0 && b.exitCode() == 0, failures.constData());
+        QSqlQuery q =
+            runQuery(cnUSER, QStringLiteral("SELECT JAM, JAM_IN, KETERANGAN FROM ABSENKARYAWAN WHERE NIP = ?"),
+                     {QStringLiteral("1010001")});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("08:00:00"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("08:00:00")); // the second touch, as a repeated clock-in
+        QCOMPARE(q.value(2).toString(), QStringLiteral("IN"));
+        QVERIFY(!q.next());
+        q.finish();
+        QCOMPARE(count(cnAR, QStringLiteral("SELECT COUNT(*) FROM GENERATE WHERE userid = 'BUDI'")), 1);
+        Connection other(QStringLiteral("check-102"));
+        TestEnv::openDatabase(other, QStringLiteral("102_AR"));
+        QCOMPARE(count(other, QStringLiteral("SELECT COUNT(*) FROM GENERATE WHERE userid = 'BUDI102'")), 1);
+        other.close();
+    }
+
+    // The server ends the station's session while its insert waits: one
+    // message, nothing half written, and the next touch connects again.
+    void connectionKilledInTheMiddleOfATouch()
+    {
+        TestEnv env;
+        env.openBranch();
+        Station s;
+        TableHolder holder;
+        std::atomic<int> killed{-1};
+        std::thread killer([&] {
+            Connection k(QStringLiteral("killer"));
+            try {
+                TestEnv::openDatabase(k, kUserDatabase);
+                if (untilWaiting(k, 1))
+                    killed = count(k,
+                                   QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                                  "WHERE datname = ? AND wait_event_type = 'Lock'"),
+                                   {kUserDatabase});
+            } catch (const AppError&) {
+            }
+            k.close();
+        });
+        const bool handled = s.touch(QStringLiteral("1010001:1"));
+        killer.join();
+        holder.release();
+        QVERIFY(handled);
+        QCOMPARE(int(killed), 1);
+        QCOMPARE(s.text("Label3"), kLost);
+        QVERIFY(MsgBox::takeShown().isEmpty());
+        // The day's row was the statement killed; the day key comes after it.
+        QCOMPARE(count(cnAR, QStringLiteral("SELECT COUNT(*) FROM GENERATE")), 0);
+        QCOMPARE(count(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN")), 0);
+        QVERIFY(s.touch(QStringLiteral("1010001:1")));
+        QCOMPARE(s.text("lblUSER"), kBudiGreeting);
+        QCOMPARE(count(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN WHERE NIP = '1010001'")), 1);
+    }
+
+    // A write held up by another workstation longer than the request
+    // timeout ends with the server's reason; the station goes on.
+    void lockWaitEndsAtTheRequestTimeout()
+    {
+        TestEnv env;
+        setRequestTimeout(env, 1);
+        env.openBranch();
+        Station s;
+        {
+            TableHolder holder;
+            QVERIFY(s.touch(QStringLiteral("1010001:1")));
+            QVERIFY2(s.text("Label3").startsWith(QStringLiteral("ERROR DATABASE: ")), qPrintable(s.text("Label3")));
+            QVERIFY2(s.text("Label3").contains(QStringLiteral("statement timeout")), qPrintable(s.text("Label3")));
+            QCOMPARE(waitingOnLocks(cnAR, kUserDatabase), 0);
+        }
+        QVERIFY(MsgBox::takeShown().isEmpty());
+        QVERIFY(s.touch(QStringLiteral("1010001:1")));
+        QCOMPARE(s.text("lblUSER"), kBudiGreeting);
+        QCOMPARE(count(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN WHERE NIP = '1010001'")), 1);
+        QCOMPARE(count(cnAR, QStringLiteral("SELECT COUNT(*) FROM GENERATE WHERE userid = 'BUDI'")), 1);
+    }
+
+    // What the start-up shows when the server refuses it; the program ends.
+    void startupRefusals_data()
+    {
+        QTest::addColumn<QString>("breakage");
+        QTest::addColumn<QString>("described");
+        QTest::newRow("wrong driver") << "driver"
+                                      << "No Such Driver";
+        QTest::newRow("wrong password") << "password"
+                                        << "password authentication failed";
+        QTest::newRow("database missing") << "database"
+                                          << "\"NO_SUCH_AR\" does not exist";
+        QTest::newRow("missing table") << "DROP TABLE TBLPARAMETER"
+                                       << "tblparameter";
+        QTest::newRow("missing column") << "ALTER TABLE TBLCABANG DROP COLUMN interval"
+                                        << "Item cannot be found";
+    }
+    void startupRefusals()
+    {
+        QFETCH(QString, breakage);
+        QFETCH(QString, described);
+        TestEnv env;
+        if (breakage.contains(u' ')) {
+            env.openConnections();
+            TestEnv::exec(breakage.contains(QStringLiteral("TBLCABANG")) ? cnUSER : cnAR, breakage);
+            resetGlobals();
+        }
+        if (breakage == QStringLiteral("driver")) {
+            Installation i = Installation::current();
+            i.odbcDriver = QStringLiteral("No Such Driver");
+            Installation::setCurrent(i);
+        }
+        const TestServer::Login l = TestServer::login();
+        gAPPNAME = QStringLiteral("TEST-BRANCH");
+        tvrPARM& p = tvrPARM::instance();
+        p.setRParm(QStringLiteral("SERVER"), l.host);
+        p.setRParm(QStringLiteral("DBAR1"), breakage == QStringLiteral("database") ? QStringLiteral("NO_SUCH_AR")
+                                                                                   : QStringLiteral("TAMVIRA_AR"));
+        p.setRParm(QStringLiteral("UID"), l.user);
+        p.setRParm(QStringLiteral("PWD"),
+                   breakage == QStringLiteral("password") ? QStringLiteral("wrong") : l.password);
+        p.setRParm(QStringLiteral("COMPLETE"), QStringLiteral("1"));
+        gAPPNAME.clear();
+        Ping::setOverride([](const QString&) { return true; });
+        QVERIFY(!Main());
+        QVERIFY(!mdiUTAMA::instance());
+        const auto shown = MsgBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.contains(described, Qt::CaseInsensitive), qPrintable(shown[0].text));
+        QCOMPARE(shown[0].caption, kProgramTitle);
+    }
+};
+
+QTEST_MAIN(tst_serverfaults)
+#include "tst_serverfaults.moc"
