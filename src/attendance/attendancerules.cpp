@@ -83,62 +83,72 @@ void issueKEY(const Connection& c, const QString& u, const QDateTime& server, co
         });
 }
 
-void writeAttendance(const EmployeeRow& e, const QDateTime& server, const QDateTime& local)
+void writeAttendance(const EmployeeRow& e, const QDateTime& server, const QDateTime& local, const AttendanceTarget& t)
 {
-    const QString direction = attendanceDirection(server);
+    const Connection& user = *t.user;
+    const QString direction = attendanceDirection(server, t.interval);
     const QString day = dateText(server);
     const QString now = timeText(local);
-    const QString cabang = e.karyawan2 ? e.cabang : gKODECAB;
+    const QString cabang = e.karyawan2 ? e.cabang : t.branch;
     // A row made by a clock-out leaves JAM to the column's default.
     const QString timeColumn = direction == kIn ? QStringLiteral("JAM") : QStringLiteral("JAM_OUT");
     insertOrUpdate(
-        cnUSER, QStringLiteral("ABSENKARYAWAN"), QStringLiteral("NIP = ? AND TANGGAL = ?"), {e.nip, day},
+        user, QStringLiteral("ABSENKARYAWAN"), QStringLiteral("NIP = ? AND TANGGAL = ?"), {e.nip, day},
         [&] {
-            execSQL(cnUSER,
+            execSQL(user,
                     QStringLiteral("INSERT INTO ABSENKARYAWAN (CABANG, NIP, NAMAKARYAWAN, TANGGAL, %1, KETERANGAN, "
                                    "TELAT, ABSENDI) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
                         .arg(timeColumn),
-                    {cabang, e.nip, e.nama, day, now, direction, latenessText(local.time()), gKODECAB});
+                    {cabang, e.nip, e.nama, day, now, direction, latenessText(local.time()), t.branch});
         },
         [&] {
+            // A clock-in at the very moment of the first one is that clock-in
+            // applied again, and leaves the row as it made it.
             if (direction == kIn)
-                execSQL(cnUSER,
+                execSQL(user,
                         QStringLiteral("UPDATE ABSENKARYAWAN SET JAM_IN = ?, KETERANGAN = ? "
-                                       "WHERE NIP = ? AND TANGGAL = ?"),
-                        {now, kIn, e.nip, day});
+                                       "WHERE NIP = ? AND TANGGAL = ? AND JAM <> ?"),
+                        {now, kIn, e.nip, day, now});
             else
-                execSQL(cnUSER,
+                execSQL(user,
                         QStringLiteral("UPDATE ABSENKARYAWAN SET JAM_OUT = ?, KETERANGAN = CASE WHEN JAM = ? "
                                        "THEN ? ELSE ? END WHERE NIP = ? AND TANGGAL = ?"),
                         {now, kNoClockIn, kOut, kInOut, e.nip, day});
         });
 }
 
-void issueKeys(const EmployeeRow& e, const QDateTime& server, const QDateTime& local)
+void issueKeys(const EmployeeRow& e, const QDateTime& server, const QDateTime& local, const AttendanceTarget& t)
 {
     const bool hasSecond = !e.userid2.trimmed().isEmpty();
-    if (e.cabang != gKODECAB) {
+    if (e.cabang != t.branch) {
         if (hasSecond)
-            issueKEY(cnAR, e.userid2, server, local);
+            issueKEY(*t.ar, e.userid2, server, local);
         return;
     }
-    issueKEY(cnAR, e.userid, server, local);
-    if (hasSecond && isEXIST(cnUSER, QStringLiteral("TBLCABANG"), QStringLiteral("kodecab = ?"), {e.aotagih3})) {
-        OtherBranch other(e.aotagih3);
-        issueKEY(cnOTHER, e.userid2, server, local);
+    issueKEY(*t.ar, e.userid, server, local);
+    if (hasSecond && isEXIST(*t.user, QStringLiteral("TBLCABANG"), QStringLiteral("kodecab = ?"), {e.aotagih3})) {
+        openDBL(*t.other, e.aotagih3, t);
+        try {
+            issueKEY(*t.other, e.userid2, server, local);
+        } catch (...) {
+            t.other->close();
+            throw;
+        }
+        t.other->close();
     }
 }
 
-void registerCollectors(const EmployeeRow& e, const QDateTime& server)
+void registerCollectors(const EmployeeRow& e, const QDateTime& server, const AttendanceTarget& t)
 {
+    const Connection& ar = *t.ar;
     for (const QString& code : {e.aotagih1, e.aotagih2}) {
         if (code.trimmed().isEmpty())
             continue;
         // A code already registered, even a moment ago by another station, stays as it is.
         insertOrUpdate(
-            cnAR, QStringLiteral("DAFTARAO"), QStringLiteral("kodeao = ?"), {code},
+            ar, QStringLiteral("DAFTARAO"), QStringLiteral("kodeao = ?"), {code},
             [&] {
-                execSQL(cnAR, QStringLiteral("INSERT INTO DAFTARAO (kodeao, keterangan, tgl_in) VALUES (?, ?, ?)"),
+                execSQL(ar, QStringLiteral("INSERT INTO DAFTARAO (kodeao, keterangan, tgl_in) VALUES (?, ?, ?)"),
                         {code, e.nama, clockText(server)});
             },
             [] {});
@@ -158,15 +168,39 @@ QString generateKEY()
 
 QDateTime localTime(const QDateTime& server)
 {
-    return server.addSecs(qint64(gINTERVAL) * 3600);
+    return localTime(server, gINTERVAL);
+}
+
+QDateTime localTime(const QDateTime& server, int interval)
+{
+    return server.addSecs(qint64(interval) * 3600);
 }
 
 QString attendanceDirection(const QDateTime& server)
 {
+    return attendanceDirection(server, gINTERVAL);
+}
+
+QString attendanceDirection(const QDateTime& server, int interval)
+{
     const int weekday = server.date().dayOfWeek();
     const bool weekend = weekday == Qt::Saturday || weekday == Qt::Sunday;
     const QString last = weekend ? QStringLiteral("13:59:59") : QStringLiteral("15:59:59");
-    return timeText(localTime(server)) <= last ? kIn : kOut;
+    return timeText(localTime(server, interval)) <= last ? kIn : kOut;
+}
+
+AttendanceTarget AttendanceTarget::program()
+{
+    AttendanceTarget t;
+    t.user = &cnUSER;
+    t.ar = &cnAR;
+    t.other = &cnOTHER;
+    t.uid = gUID;
+    t.pwd = gPWD;
+    t.server = gSERVER;
+    t.branch = gKODECAB;
+    t.interval = gINTERVAL;
+    return t;
 }
 
 QString latenessText(const QTime& local)
@@ -179,16 +213,21 @@ QString latenessText(const QTime& local)
     return QTime(minutes / 60, minutes % 60).toString(QStringLiteral("HH:mm"));
 }
 
-void insDATA(const EmployeeRow& e, const QDateTime& server)
+void insDATA(const EmployeeRow& e, const QDateTime& server, const AttendanceTarget& target)
 {
-    const QDateTime local = localTime(server);
-    writeAttendance(e, server, local);
+    const QDateTime local = localTime(server, target.interval);
+    writeAttendance(e, server, local, target);
     if (e.dept == kFinance) {
         if (!e.userid.trimmed().isEmpty())
-            issueKeys(e, server, local);
+            issueKeys(e, server, local, target);
         return;
     }
-    registerCollectors(e, server);
+    registerCollectors(e, server, target);
+}
+
+void insDATA(const EmployeeRow& e, const QDateTime& server)
+{
+    insDATA(e, server, AttendanceTarget::program());
 }
 
 void insDATA(const EmployeeRow& e)
@@ -204,6 +243,11 @@ void setBeforeInsert(std::function<void(const QString&)> hook)
 void openDBL(const QString& branchCode)
 {
     openCONNECTION(cnOTHER, gUID, gPWD, Dialect::otherArDatabase(branchCode.trimmed()), gSERVER);
+}
+
+void openDBL(Connection& cn, const QString& branchCode, const AttendanceTarget& target)
+{
+    openCONNECTION(cn, target.uid, target.pwd, Dialect::otherArDatabase(branchCode.trimmed()), target.server);
 }
 
 OtherBranch::OtherBranch(const QString& branchCode)

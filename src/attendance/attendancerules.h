@@ -1,4 +1,6 @@
 #pragma once
+#include "data/connection.h"
+
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -17,27 +19,49 @@ struct EmployeeRow {
     bool karyawan2 = false; // came from the cross-branch list DATAKARYAWAN2
 };
 
+// Where a touch is written and as which station: the user and AR databases,
+// the connection another branch's AR database is opened on for a key there,
+// the login that opens it, the branch the station stands in and its offset
+// from the server clock.
+struct AttendanceTarget {
+    const Connection* user = nullptr;
+    const Connection* ar = nullptr;
+    Connection* other = nullptr;
+    QString uid, pwd, server;
+    QString branch;
+    int interval = 0;
+    // The program's connections and values (cnUSER, cnAR, cnOTHER, gKODECAB...).
+    static AttendanceTarget program();
+};
+
 // A day key: 2 lower-case letters, 3 digits, 5 upper-case letters, drawn
 // from the system's cryptographic source.
 QString generateKEY();
 
-// The branch's local time: the server clock plus gINTERVAL hours.
+// The branch's local time: the server clock plus interval (default gINTERVAL) hours.
 QDateTime localTime(const QDateTime& server);
+QDateTime localTime(const QDateTime& server, int interval);
 // "IN" or "OUT" for a touch; the weekend follows the server date, the
 // boundary the local time of day.
 QString attendanceDirection(const QDateTime& server);
+QString attendanceDirection(const QDateTime& server, int interval);
 // "" up to 08:01 local, else the time past 08:00 as "HH:mm".
 QString latenessText(const QTime& local);
 
 // Records one identified touch: the day's ABSENKARYAWAN row, then the day
 // key of finance staff or the collector codes of the others. A failing
-// statement throws; the ones before it stay done.
-void insDATA(const EmployeeRow& e, const QDateTime& server);
-void insDATA(const EmployeeRow& e); // at the server clock of the moment
+// statement throws; the ones before it stay done. The same touch applied
+// twice leaves the same rows (only the day key drawn anew), so a touch whose
+// writes were done but not recorded as done can be applied again.
+void insDATA(const EmployeeRow& e, const QDateTime& server, const AttendanceTarget& target);
+void insDATA(const EmployeeRow& e, const QDateTime& server); // on the program's connections
+void insDATA(const EmployeeRow& e);                          // at the server clock of the moment
 
 // Opens cnOTHER on the AR database of branchCode. Close it right after use,
 // e.g. with OtherBranch below.
 void openDBL(const QString& branchCode);
+// Opens cn on the AR database of branchCode with the target's login.
+void openDBL(Connection& cn, const QString& branchCode, const AttendanceTarget& target);
 
 // cnOTHER opened on a branch for the length of one scope.
 class OtherBranch {

@@ -84,18 +84,35 @@ bool isExpiredTemporary(const QString& nip, const QDate& serverDate)
 
 QByteArray storedFace(const QString& nip)
 {
-    QSqlQuery q = runQuery(cnUSER, QStringLiteral("SELECT wajah FROM DATAIMGKARYAWAN WHERE NIP = ?"), {nip});
+    return storedFace(cnUSER, nip);
+}
+
+QByteArray storedFace(const Connection& user, const QString& nip)
+{
+    QSqlQuery q = runQuery(user, QStringLiteral("SELECT wajah FROM DATAIMGKARYAWAN WHERE NIP = ?"), {nip});
     return q.next() ? q.value(0).toByteArray() : QByteArray();
 }
 
 int registrationLevel(const EmployeeRow& e)
+{
+    return registrationLevel(e, AttendanceTarget::program());
+}
+
+int registrationLevel(const EmployeeRow& e, const AttendanceTarget& target)
 {
     if (e.userid.trimmed().isEmpty()) return 9;
     auto levelIn = [&](const Connection& c) {
         QSqlQuery q = runQuery(c, QStringLiteral("SELECT level FROM TBLUSER WHERE namauser = ?"), {e.userid});
         return q.next() ? q.value(0).toInt() : 9;
     };
-    if (e.cabang == gKODECAB) return levelIn(cnAR);
-    OtherBranch other(e.cabang);
-    return levelIn(cnOTHER);
+    if (e.cabang == target.branch) return levelIn(*target.ar);
+    openDBL(*target.other, e.cabang, target);
+    try {
+        const int level = levelIn(*target.other);
+        target.other->close();
+        return level;
+    } catch (...) {
+        target.other->close();
+        throw;
+    }
 }

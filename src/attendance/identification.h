@@ -55,6 +55,8 @@ QString userLine(const QString& greeting, const EmployeeRow& e);
 bool isExpiredTemporary(const QString& nip, const QDate& serverDate);
 // The face photo stored for an employee (empty when there is none).
 QByteArray storedFace(const QString& nip);
+QByteArray storedFace(const Connection& user, const QString& nip);
 // The user level of the employee's user id, in this branch's database or,
 // for an employee of another branch, in that branch's; 9 when unknown.
 int registrationLevel(const EmployeeRow& e);
+int registrationLevel(const EmployeeRow& e, const AttendanceTarget& target);

@@ -6,10 +6,16 @@
 // shows its description. Database, settings and file failures all use it.
 class AppError : public std::runtime_error {
 public:
-    explicit AppError(const QString& description)
-        : std::runtime_error(description.toStdString()), m_description(description) {}
+    // Transient: the database could not be reached or was busy (connection
+    // gone, timeout, lock); the same work may succeed when tried again.
+    enum Kind { Refused, Transient };
+    explicit AppError(const QString& description, Kind kind = Refused)
+        : std::runtime_error(description.toStdString()), m_description(description), m_kind(kind)
+    {}
     QString description() const { return m_description; }
+    bool isTransient() const { return m_kind == Transient; }
 
 private:
     QString m_description;
+    Kind m_kind;
 };

@@ -36,7 +36,8 @@ void Connection::open(Engine engine, const QString& database, const QString& tar
         // a server would refuse it.
         if (!QFileInfo::exists(target))
             throw AppError(
-                QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(database));
+                QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(database),
+                AppError::Transient);
         d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         d.setDatabaseName(target);
         d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -58,7 +59,9 @@ void Connection::open(Engine engine, const QString& database, const QString& tar
         const QString why = d.lastError().text();
         d = QSqlDatabase(); // let go of it, or removing the connection warns
         close();
-        throw AppError(why.isEmpty() ? QStringLiteral("Cannot open database %1").arg(database) : why);
+        // Whatever kept it out (a server away, a login refused), trying again later is all a caller can do.
+        throw AppError(why.isEmpty() ? QStringLiteral("Cannot open database %1").arg(database) : why,
+                       AppError::Transient);
     }
     if (engine == Engine::Sqlite)
         registerSqliteFunctions(d);
@@ -110,5 +113,6 @@ void Connection::reconnect() const
 {
     QSqlDatabase d = db();
     if (!d.open())
-        throw AppError(QStringLiteral("The database server cannot be reached: %1").arg(d.lastError().text().trimmed()));
+        throw AppError(QStringLiteral("The database server cannot be reached: %1").arg(d.lastError().text().trimmed()),
+                       AppError::Transient);
 }

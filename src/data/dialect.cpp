@@ -210,4 +210,15 @@ QString writeTransactionLock(Engine e)
     return e == Engine::PostgreSql ? QStringLiteral("SELECT pg_advisory_xact_lock(7240101)") : QString();
 }
 
+QStringList durableLocalFile()
+{
+    // WAL keeps readers (the screen) and the writer (the replay) apart; FULL
+    // syncs the log at every commit.
+    return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL")};
+}
+
+QString localFileCheck()
+{
+    return QStringLiteral("PRAGMA quick_check");
+}
 } // namespace Dialect

@@ -68,4 +68,10 @@ QString lockedRead(Engine e, const QString& table);
 // holds the lock (PostgreSQL: one lock per database for every write
 // transaction, released at its end); empty elsewhere.
 QString writeTransactionLock(Engine e);
+
+// A station-local file of the embedded engine that must survive a power cut:
+// the statements that make every commit durable before it returns.
+QStringList durableLocalFile();
+// A statement answering one row "ok" when the embedded file is sound.
+QString localFileCheck();
 } // namespace Dialect

@@ -4,11 +4,48 @@
 #include "data/dialect.h"
 
 #include <QFileInfo>
+#include <QMutex>
 #include <QSqlError>
 #include <atomic>
 
 namespace {
 std::atomic<qint64> statements{0};
+QMutex faultMutex;
+std::function<bool(const Connection&)> statementFault;
+std::atomic<bool> faultArmed{false};
+
+void injectFault(const Connection& cn)
+{
+    if (!faultArmed.load())
+        return;
+    std::function<bool(const Connection&)> fault;
+    {
+        QMutexLocker lock(&faultMutex);
+        fault = statementFault;
+    }
+    if (fault && fault(cn))
+        throw AppError(QStringLiteral("The connection to the database server was lost (injected)."),
+                       AppError::Transient);
+}
+
+// Whether trying again later may succeed: the server could not be reached,
+// did not answer in time, or another session held a lock. Codes are SQLSTATEs
+// from the ODBC engines and result codes from the embedded one.
+bool isTransient(const Connection& cn, const QSqlError& e)
+{
+    const QString code = e.nativeErrorCode();
+    if (cn.engine() == Engine::Sqlite)
+        return code == QStringLiteral("5") || code == QStringLiteral("6") || !QFileInfo::exists(cn.connectionString());
+    static const QStringList transientStates = {
+        QStringLiteral("08"),    QStringLiteral("HYT"),   QStringLiteral("57014"), QStringLiteral("57P01"),
+        QStringLiteral("40001"), QStringLiteral("40P01"), QStringLiteral("55P03"), QStringLiteral("1222")};
+    const QString text = e.text();
+    for (const QString& state : transientStates)
+        if (code.startsWith(state) || code.contains(u';' + state) || text.contains(u'[' + state))
+            return true;
+    return text.contains(QStringLiteral("statement timeout"), Qt::CaseInsensitive) ||
+           text.contains(QStringLiteral("timeout expired"), Qt::CaseInsensitive);
+}
 
 QString describe(const Connection& cn, const QSqlError& e, const QString& fallback)
 {
@@ -33,8 +70,9 @@ QString describe(const Connection& cn, const QSqlError& e, const QString& fallba
     // nothing of what happens next.
     if (cn.dropIfLost())
         throw AppError(QStringLiteral("The connection to the database server was lost. The next operation "
-                                      "connects again."));
-    throw AppError(describe(cn, e, sql));
+                                      "connects again."),
+                       AppError::Transient);
+    throw AppError(describe(cn, e, sql), isTransient(cn, e) ? AppError::Transient : AppError::Refused);
 }
 } // namespace
 
@@ -45,6 +83,7 @@ QSqlQuery runQuery(const Connection& cn, const QString& sql, const QVariantList&
             throw AppError(QStringLiteral("Operation is not allowed when the object is closed."));
         cn.reconnect(); // once: a server still away fails this statement
     }
+    injectFault(cn);
     if (cn.engine() == Engine::PostgreSql)
         for (const QVariant& v : values)
             // The server's text cannot hold it and the driver would cut the text there.
@@ -82,10 +121,12 @@ void beginTransaction(const Connection& cn, TxLock lock)
             return;
         }
     }
+    injectFault(cn);
     QSqlDatabase d = cn.db();
     ++statements;
     if (!d.transaction())
-        throw AppError(describe(cn, d.lastError(), QStringLiteral("BEGIN TRANSACTION")));
+        throw AppError(describe(cn, d.lastError(), QStringLiteral("BEGIN TRANSACTION")),
+                       isTransient(cn, d.lastError()) ? AppError::Transient : AppError::Refused);
     const QString writeLock = lock == TxLock::Write ? Dialect::writeTransactionLock(cn.engine()) : QString();
     if (!writeLock.isEmpty()) {
         try {
@@ -99,10 +140,12 @@ void beginTransaction(const Connection& cn, TxLock lock)
 
 void commitTransaction(const Connection& cn)
 {
+    injectFault(cn);
     QSqlDatabase d = cn.db();
     ++statements;
     if (!d.commit())
-        throw AppError(describe(cn, d.lastError(), QStringLiteral("COMMIT")));
+        throw AppError(describe(cn, d.lastError(), QStringLiteral("COMMIT")),
+                       isTransient(cn, d.lastError()) ? AppError::Transient : AppError::Refused);
 }
 
 void rollbackTransaction(const Connection& cn)
@@ -110,4 +153,11 @@ void rollbackTransaction(const Connection& cn)
     QSqlDatabase d = cn.db();
     ++statements;
     d.rollback();
+}
+
+void setStatementFault(std::function<bool(const Connection&)> fault)
+{
+    QMutexLocker lock(&faultMutex);
+    faultArmed = bool(fault);
+    statementFault = std::move(fault);
 }

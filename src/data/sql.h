@@ -3,6 +3,7 @@
 
 #include <QSqlQuery>
 #include <QVariantList>
+#include <functional>
 
 // Every statement of the program goes through here: prepared, every value
 // bound, every error turned into an AppError with the driver's description.
@@ -12,6 +13,12 @@ int execSQL(const Connection& cn, const QString& sql, const QVariantList& values
 
 // Statements sent since the program started (for measurements).
 qint64 statementCount();
+
+// Test seam: asked before every statement and transaction step with the
+// connection it goes to; true fails it as a lost connection would (a
+// transient AppError) without reaching the database. Empty: none. Safe to
+// call from any thread.
+void setStatementFault(std::function<bool(const Connection&)> fault);
 
 // How a transaction locks: Plain as the engine does by default; Write takes
 // the write lock before the first read, for a read-then-write that other

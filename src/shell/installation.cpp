@@ -24,6 +24,7 @@ const QString loginTimeout = QStringLiteral("Database/LoginTimeout");
 const QString connectionTimeout = QStringLiteral("Database/ConnectionTimeout");
 const QString documentRoot = QStringLiteral("Paths/DocumentRoot");
 const QString paramFile = QStringLiteral("Paths/ParamFile");
+const QString stationDir = QStringLiteral("Paths/StationDir");
 const QString settingsDir = QStringLiteral("Paths/SettingsDir");
 const QString reader = QStringLiteral("Devices/Reader");
 const QString camera = QStringLiteral("Devices/Camera");
@@ -63,6 +64,8 @@ Installation Installation::load(const QString& path)
     i.connectionTimeout = qBound(1, s.value(Key::connectionTimeout, i.connectionTimeout).toInt(), 600);
     i.documentRoot = folder(base, s.value(Key::documentRoot).toString());
     i.paramFile = folder(base, s.value(Key::paramFile).toString());
+    i.stationDir = folder(base, s.value(Key::stationDir).toString());
+    i.m_file = QFileInfo(path).absoluteFilePath();
     i.settingsDir = folder(base, s.value(Key::settingsDir).toString());
     i.reader = s.value(Key::reader, QStringLiteral("simulated")).toString().toLower();
     i.camera = s.value(Key::camera, QStringLiteral("testpattern")).toString().toLower();
@@ -95,6 +98,8 @@ void Installation::save(const QString& path) const
     s.setValue(Key::connectionTimeout, connectionTimeout);
     s.setValue(Key::documentRoot, documentRoot);
     s.setValue(Key::paramFile, paramFile);
+    if (!stationDir.isEmpty())
+        s.setValue(Key::stationDir, stationDir);
     s.setValue(Key::settingsDir, settingsDir);
     s.setValue(Key::reader, reader);
     s.setValue(Key::camera, camera);
@@ -103,6 +108,15 @@ void Installation::save(const QString& path) const
     s.sync();
     if (s.status() != QSettings::NoError)
         throw AppError(QStringLiteral("Cannot write %1").arg(path));
+}
+
+QString Installation::stationFolder() const
+{
+    if (!stationDir.isEmpty())
+        return stationDir;
+    if (!dataDir.isEmpty())
+        return dataDir;
+    return m_file.isEmpty() ? QString() : QFileInfo(m_file).absolutePath();
 }
 
 const Installation& Installation::current()

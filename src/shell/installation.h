@@ -18,6 +18,7 @@ struct Installation {
     QString dataDir;           // embedded database files
     QString documentRoot;      // holds <branch>/ and PICT/
     QString paramFile;         // the branch parameter file
+    QString stationDir;        // the attendance station's own file; empty: beside the embedded databases
     QString settingsDir;       // a private settings scope (the demo's); empty = the user's
     QString reader;            // "simulated" or "libfprint"
     QString camera;            // "testpattern" or "qt"
@@ -27,6 +28,9 @@ struct Installation {
 
     bool embedded() const { return engine == QStringLiteral("sqlite"); }
     bool postgresql() const { return engine == QStringLiteral("postgresql"); }
+    // The folder of the station's journal: stationDir, else the embedded
+    // databases' folder, else the folder of the installation file.
+    QString stationFolder() const;
 
     // Reads the file; relative folders are taken from the file's own folder.
     // Fails with a description when the file is missing or a secret is absent.
@@ -37,4 +41,7 @@ struct Installation {
     // The installation in force; only setCurrent changes it.
     static const Installation& current();
     static void setCurrent(const Installation& i);
+
+private:
+    QString m_file; // where it was read from
 };

@@ -1,0 +1,169 @@
+#include "attendance/stationjournal.h"
+
+#include "data/apperror.h"
+#include "data/dialect.h"
+#include "data/sql.h"
+#include "shell/installation.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+const QString kMomentFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+const QString kColumns = QStringLiteral("ID, NIP, SRC, NAMAKARYAWAN, USERID, USERID2, DEPT, AOTAGIH1, AOTAGIH2, "
+                                        "AOTAGIH3, CABANG, MOMENT, GINTERVAL, BRANCH, STATE, ATTEMPTS, LASTERROR");
+constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
+
+// SQLite's own codes for a file that is not a database or is damaged.
+bool isDamage(const QSqlError& e)
+{
+    const QString code = e.nativeErrorCode();
+    return code == QStringLiteral("26") || code == QStringLiteral("11");
+}
+
+StationJournal::Entry entryAt(const QSqlQuery& q)
+{
+    StationJournal::Entry t;
+    t.id = q.value(0).toLongLong();
+    EmployeeRow& e = t.employee;
+    e.nip = q.value(1).toString();
+    e.karyawan2 = q.value(2).toInt() == 1;
+    e.nama = q.value(3).toString();
+    e.userid = q.value(4).toString();
+    e.userid2 = q.value(5).toString();
+    e.dept = q.value(6).toString();
+    e.aotagih1 = q.value(7).toString();
+    e.aotagih2 = q.value(8).toString();
+    e.aotagih3 = q.value(9).toString();
+    e.cabang = q.value(10).toString();
+    t.moment = QDateTime::fromString(q.value(11).toString(), kMomentFormat);
+    t.interval = q.value(12).toInt();
+    t.branch = q.value(13).toString();
+    t.state = StationJournal::State(q.value(14).toInt());
+    t.attempts = q.value(15).toInt();
+    t.lastError = q.value(16).toString();
+    return t;
+}
+} // namespace
+
+StationJournal::StationJournal(const QString& file, const QString& connectionName)
+    : m_file(QFileInfo(file).absoluteFilePath()), m_cn(connectionName)
+{
+    open();
+}
+
+StationJournal::~StationJournal()
+{
+    m_cn.close();
+}
+
+QString StationJournal::defaultFile()
+{
+    return QDir(Installation::current().stationFolder()).absoluteFilePath(QStringLiteral("station.journal"));
+}
+
+void StationJournal::open()
+{
+    const QFileInfo info(m_file);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw AppError(QStringLiteral("Cannot create the folder of the station journal %1.").arg(info.absolutePath()));
+    if (!info.exists()) {
+        QFile f(m_file);
+        // Created owner-only from the start: never readable by others, not even for a moment.
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
+            throw AppError(QStringLiteral("Cannot create the station journal %1: %2").arg(m_file, f.errorString()));
+    }
+    m_cn.open(Engine::Sqlite, QStringLiteral("station journal"), m_file);
+    // Checked by hand: the query helpers would hide the engine's code for damage.
+    QSqlQuery check(m_cn.db());
+    const bool sound =
+        check.exec(Dialect::localFileCheck()) && check.next() && check.value(0).toString() == QStringLiteral("ok");
+    const QSqlError why = check.lastError();
+    check.finish();
+    check = QSqlQuery();
+    if (!sound) {
+        if (why.isValid() && !isDamage(why)) {
+            m_cn.close();
+            throw AppError(QStringLiteral("Cannot read the station journal %1: %2").arg(m_file, why.text()));
+        }
+        m_cn.close();
+        // Kept for whoever can still read something from it; never emptied.
+        m_movedAside = m_file + QStringLiteral(".damaged-") +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        if (!QFile::rename(m_file, m_movedAside))
+            throw AppError(QStringLiteral("The station journal %1 is damaged and cannot be moved aside.").arg(m_file));
+        for (const char* side : {"-wal", "-shm"})
+            QFile::rename(m_file + QLatin1String(side), m_movedAside + QLatin1String(side));
+        qWarning().noquote() << "attendance: the station journal" << m_file << "was damaged; moved to" << m_movedAside;
+        QFile f(m_file);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
+            throw AppError(QStringLiteral("Cannot create the station journal %1: %2").arg(m_file, f.errorString()));
+        f.close();
+        m_cn.open(Engine::Sqlite, QStringLiteral("station journal"), m_file);
+    }
+    for (const QString& setup : Dialect::durableLocalFile())
+        runQuery(m_cn, setup);
+    createTables();
+}
+
+void StationJournal::createTables()
+{
+    execSQL(m_cn, QStringLiteral("CREATE TABLE IF NOT EXISTS JOURNAL ("
+                                 "ID INTEGER PRIMARY KEY AUTOINCREMENT, NIP TEXT, SRC INTEGER NOT NULL, "
+                                 "NAMAKARYAWAN TEXT, USERID TEXT, USERID2 TEXT, DEPT TEXT, AOTAGIH1 TEXT, "
+                                 "AOTAGIH2 TEXT, AOTAGIH3 TEXT, CABANG TEXT, MOMENT TEXT NOT NULL, "
+                                 "GINTERVAL INTEGER NOT NULL, BRANCH TEXT NOT NULL, STATE INTEGER NOT NULL DEFAULT 0, "
+                                 "ATTEMPTS INTEGER NOT NULL DEFAULT 0, LASTERROR TEXT)"));
+    execSQL(m_cn, QStringLiteral("CREATE INDEX IF NOT EXISTS JOURNAL_STATE ON JOURNAL (STATE, ID)"));
+}
+
+qint64 StationJournal::append(const EmployeeRow& e, const QDateTime& moment, int interval, const QString& branch)
+{
+    QSqlQuery q = runQuery(m_cn,
+                           QStringLiteral("INSERT INTO JOURNAL (NIP, SRC, NAMAKARYAWAN, USERID, USERID2, DEPT, "
+                                          "AOTAGIH1, AOTAGIH2, AOTAGIH3, CABANG, MOMENT, GINTERVAL, BRANCH) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           {e.nip, e.karyawan2 ? 1 : 2, e.nama, e.userid, e.userid2, e.dept, e.aotagih1, e.aotagih2,
+                            e.aotagih3, e.cabang, moment.toString(kMomentFormat), interval, branch});
+    return q.lastInsertId().toLongLong();
+}
+
+QList<StationJournal::Entry> StationJournal::pending(int limit) const
+{
+    QSqlQuery q =
+        runQuery(m_cn, QStringLiteral("SELECT %1 FROM JOURNAL WHERE STATE = ? ORDER BY ID LIMIT ?").arg(kColumns),
+                 {int(Pending), limit});
+    QList<Entry> out;
+    while (q.next())
+        out << entryAt(q);
+    return out;
+}
+
+StationJournal::Entry StationJournal::entry(qint64 id) const
+{
+    QSqlQuery q = runQuery(m_cn, QStringLiteral("SELECT %1 FROM JOURNAL WHERE ID = ?").arg(kColumns), {id});
+    return q.next() ? entryAt(q) : Entry();
+}
+
+void StationJournal::markApplied(qint64 id)
+{
+    execSQL(m_cn,
+            QStringLiteral("UPDATE JOURNAL SET STATE = ?, ATTEMPTS = ATTEMPTS + 1, LASTERROR = NULL WHERE ID = ?"),
+            {int(Applied), id});
+}
+
+void StationJournal::markFailed(qint64 id, const QString& error, bool refused)
+{
+    execSQL(m_cn, QStringLiteral("UPDATE JOURNAL SET STATE = ?, ATTEMPTS = ATTEMPTS + 1, LASTERROR = ? WHERE ID = ?"),
+            {int(refused ? Refused : Pending), error, id});
+}
+
+int StationJournal::count(State state) const
+{
+    QSqlQuery q = runQuery(m_cn, QStringLiteral("SELECT COUNT(*) FROM JOURNAL WHERE STATE = ?"), {int(state)});
+    return q.next() ? q.value(0).toInt() : 0;
+}

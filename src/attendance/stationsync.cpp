@@ -1,0 +1,224 @@
+#include "attendance/stationsync.h"
+
+#include "attendance/identification.h"
+#include "data/apperror.h"
+#include "shell/globals.h"
+#include "shell/mdlconnection.h"
+
+#include <QAtomicInt>
+#include <QDebug>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+// Touches read from the journal per statement.
+constexpr int kBatch = 200;
+} // namespace
+
+ReplayOutcome replayJournal(StationJournal& journal, const AttendanceTarget& target, qint64 factsFor, TouchFacts* facts)
+{
+    ReplayOutcome out;
+    for (;;) {
+        const QList<StationJournal::Entry> batch = journal.pending(kBatch);
+        if (batch.isEmpty())
+            return out;
+        for (const StationJournal::Entry& t : batch) {
+            AttendanceTarget as = target;
+            as.branch = t.branch;
+            as.interval = t.interval;
+            try {
+                insDATA(t.employee, t.moment, as);
+            } catch (const AppError& e) {
+                out.error = e.description();
+                journal.markFailed(t.id, e.description(), !e.isTransient());
+                if (e.isTransient()) {
+                    out.interrupted = true;
+                    return out;
+                }
+                qWarning().noquote() << "attendance: touch" << t.id << "of" << t.employee.nip
+                                     << "refused by the server:" << e.description();
+                ++out.refused;
+                continue;
+            }
+            // Ended here, the touch is applied again at the next start, which leaves the same rows.
+            journal.markApplied(t.id);
+            ++out.applied;
+            if (facts && t.id == factsFor) {
+                try {
+                    facts->face = storedFace(*as.user, t.employee.nip);
+                    facts->level = registrationLevel(t.employee, as);
+                    facts->id = t.id;
+                } catch (const AppError& e) {
+                    qWarning().noquote() << "attendance: photo and level of" << t.employee.nip
+                                         << "not read:" << e.description();
+                }
+            }
+        }
+    }
+}
+
+ServerLogin ServerLogin::program()
+{
+    return {gUID, gPWD, gSERVER, kUserDatabase, gDBAR1};
+}
+
+// Lives on the sync thread and owns the connections used there.
+class StationSync::Worker : public QObject {
+public:
+    Worker(const QString& journalFile, const ServerLogin& login)
+        : m_file(journalFile), m_login(login), m_id(nextId.fetchAndAddRelaxed(1)),
+          m_user(QStringLiteral("station-user-%1").arg(m_id)), m_ar(QStringLiteral("station-ar-%1").arg(m_id)),
+          m_other(QStringLiteral("station-other-%1").arg(m_id))
+    {}
+    ~Worker() override
+    {
+        m_journal.reset();
+        closeAll();
+    }
+
+    // Runs on the sync thread; answers on front's.
+    void run(StationSync* front, qint64 factsFor, const QString& branch, int interval)
+    {
+        Status s;
+        TouchFacts facts;
+        try {
+            if (!m_journal)
+                m_journal = std::make_unique<StationJournal>(m_file, QStringLiteral("station-journal-%1").arg(m_id));
+            // Connections kept from an earlier run may have died quietly (a
+            // server restarted): such a failure gets one fresh attempt.
+            bool fresh = !m_user.isOpen();
+            for (;;) {
+                openAll();
+                AttendanceTarget t{&m_user,     &m_ar,          &m_other, m_login.uid,
+                                   m_login.pwd, m_login.server, branch,   interval};
+                const ReplayOutcome o = replayJournal(*m_journal, t, factsFor, &facts);
+                if (!o.interrupted)
+                    break;
+                closeAll();
+                if (fresh) {
+                    s.online = false;
+                    s.lastError = o.error;
+                    break;
+                }
+                fresh = true;
+            }
+        } catch (const AppError& e) {
+            closeAll();
+            s.online = false;
+            s.lastError = e.description();
+        }
+        if (m_journal) {
+            try {
+                s.pending = m_journal->count(StationJournal::Pending);
+                s.refused = m_journal->count(StationJournal::Refused);
+            } catch (const AppError& e) {
+                s.lastError = e.description();
+            }
+        }
+        if (!s.online)
+            qWarning().noquote() << "attendance: server away," << s.pending << "touches waiting:" << s.lastError;
+        QMetaObject::invokeMethod(
+            front, [front, s, facts] { front->finished(s, facts); }, Qt::QueuedConnection);
+    }
+
+private:
+    void openAll()
+    {
+        if (!m_user.isOpen())
+            openCONNECTION(m_user, m_login.uid, m_login.pwd, m_login.userDatabase, m_login.server);
+        if (!m_ar.isOpen())
+            openCONNECTION(m_ar, m_login.uid, m_login.pwd, m_login.arDatabase, m_login.server);
+    }
+    void closeAll()
+    {
+        m_user.close();
+        m_ar.close();
+        m_other.close();
+    }
+
+    static inline QAtomicInt nextId;
+    QString m_file;
+    ServerLogin m_login;
+    int m_id;
+    Connection m_user, m_ar, m_other;
+    std::unique_ptr<StationJournal> m_journal;
+};
+
+StationSync::StationSync(const QString& journalFile, const ServerLogin& login, QObject* parent)
+    : QObject(parent), m_thread(new QThread), m_worker(new Worker(journalFile, login)), m_retry(new QTimer(this))
+{
+    m_retry->setObjectName(QStringLiteral("tmrRETRY"));
+    m_retry->setSingleShot(true);
+    connect(m_retry, &QTimer::timeout, this, [this] { start(); });
+    m_thread->setObjectName(QStringLiteral("station sync"));
+    m_worker->moveToThread(m_thread);
+    m_thread->start();
+    // Touches left pending by the last run go first.
+    start();
+}
+
+StationSync::~StationSync()
+{
+    // A replay still running is let finish; its connections close on their thread.
+    Worker* w = m_worker;
+    QMetaObject::invokeMethod(
+        w, [w] { delete w; }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+}
+
+void StationSync::kick(qint64 factsFor)
+{
+    m_factsFor = factsFor;
+    if (!m_status.online && m_retry->isActive()) {
+        // The retry timer brings it; the screen counts it now.
+        ++m_status.pending;
+        emit statusChanged();
+        return;
+    }
+    start();
+}
+
+void StationSync::retryNow()
+{
+    m_retry->stop();
+    start();
+}
+
+void StationSync::start()
+{
+    if (m_busy) {
+        m_again = true;
+        return;
+    }
+    m_again = false;
+    m_busy = true;
+    Worker* w = m_worker;
+    StationSync* front = this;
+    const qint64 factsFor = m_factsFor;
+    const QString branch = gKODECAB;
+    const int interval = gINTERVAL;
+    QMetaObject::invokeMethod(
+        w, [w, front, factsFor, branch, interval] { w->run(front, factsFor, branch, interval); }, Qt::QueuedConnection);
+}
+
+void StationSync::finished(const Status& s, const TouchFacts& facts)
+{
+    m_busy = false;
+    m_status = s;
+    if (s.online) {
+        m_delay = kFirstRetryMs;
+        m_retry->stop();
+    } else if (!m_again) {
+        m_retry->start(m_delay);
+        m_delay = qMin(m_delay * 2, kLastRetryMs);
+    }
+    emit statusChanged();
+    if (facts.id != 0)
+        emit factsRead(facts);
+    if (m_again)
+        start();
+}

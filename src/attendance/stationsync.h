@@ -1,0 +1,94 @@
+#pragma once
+#include "attendance/attendancerules.h"
+#include "attendance/stationjournal.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <atomic>
+
+class QThread;
+
+// What the screen adds to a touch once the server has it: the face photo
+// stored there and the user level that decides the registration button.
+struct TouchFacts {
+    qint64 id = 0; // the journal number these belong to; 0: none read
+    QByteArray face;
+    int level = 9;
+};
+
+// What one replay did.
+struct ReplayOutcome {
+    int applied = 0;
+    int refused = 0;
+    bool interrupted = false; // stopped at a transient failure; the rest stays pending
+    QString error;            // the last failure
+};
+
+// Applies the journal's pending touches to target, strictly oldest first,
+// each with its own moment, branch and offset. A refused touch is kept with
+// its error and the next one follows; a transient failure stops the replay
+// with the touch still pending. For the touch numbered factsFor, *facts is
+// filled once it is applied.
+ReplayOutcome replayJournal(StationJournal& journal, const AttendanceTarget& target, qint64 factsFor = 0,
+                            TouchFacts* facts = nullptr);
+
+// The login the station's worker opens its own connections with.
+struct ServerLogin {
+    QString uid, pwd, server;
+    QString userDatabase, arDatabase;
+    // The program's (gUID, gPWD, gSERVER, the user database and gDBAR1).
+    static ServerLogin program();
+};
+
+// Replays the station journal on a thread of its own with connections of
+// its own, so that the screen never waits for the server: after every
+// touch, and while the server is away every 15 s, backing off to 60 s,
+// opening the connections afresh each time.
+class StationSync : public QObject {
+    Q_OBJECT
+public:
+    struct Status {
+        bool online = true;
+        int pending = 0;
+        int refused = 0;
+        QString lastError;
+    };
+    static constexpr int kFirstRetryMs = 15000;
+    static constexpr int kLastRetryMs = 60000;
+
+    // journalFile: the station journal (the screen appends to it on its own
+    // connection); branch and interval: the station's, for its worker.
+    StationSync(const QString& journalFile, const ServerLogin& login, QObject* parent = nullptr);
+    ~StationSync() override;
+
+    // A touch was journaled: apply what is pending now, unless the server
+    // is away (then the next retry does). factsFor: the touch on screen.
+    void kick(qint64 factsFor = 0);
+    // Tries the server at once, as the retry timer would.
+    void retryNow();
+    Status status() const { return m_status; }
+    // No replay running or asked for.
+    bool isIdle() const { return !m_busy && !m_again; }
+    // Wait before the next attempt while offline (ms).
+    int retryDelay() const { return m_delay; }
+
+signals:
+    void statusChanged();
+    // The touch on screen has reached the server.
+    void factsRead(const TouchFacts& facts);
+
+private:
+    class Worker;
+    void start();
+    void finished(const Status& s, const TouchFacts& facts);
+
+    QThread* m_thread = nullptr;
+    Worker* m_worker = nullptr;
+    class QTimer* m_retry = nullptr;
+    Status m_status;
+    qint64 m_factsFor = 0;
+    int m_delay = kFirstRetryMs;
+    bool m_busy = false;
+    bool m_again = false;
+};
