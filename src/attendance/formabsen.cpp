@@ -26,6 +26,7 @@ const QString kPlaceFinger = QStringLiteral("Letakan Jari Anda pada FingerPrint"
 const QString kProcessing = QStringLiteral("Sidik Jari di-Process");
 const QString kFingerFailed = QStringLiteral("FINGER GAGAL.. !!!");
 const QString kReaderHot = QStringLiteral("FingerPrint Terlalu Panas, Tunggu Sebentar ...");
+const QString kNotRecorded = QStringLiteral("ABSEN TIDAK TERCATAT: ");
 
 // The greeting on at most two lines; a line too long for one breaks before
 // "(ID : ...)", never inside it. Its text stays exactly the greeting.
@@ -42,7 +43,8 @@ protected:
         const QRect r = contentsRect();
         QStringList lines{t};
         const qsizetype id = t.lastIndexOf(QStringLiteral(" (ID : "));
-        if (QFontMetrics(font()).horizontalAdvance(t) > r.width() && id > 0) lines = {t.left(id), t.mid(id + 1)};
+        if (QFontMetrics(font()).horizontalAdvance(t) > r.width() && id > 0)
+            lines = {t.left(id), t.mid(id + 1)};
         // A long name gets a smaller letter before it gets cut.
         QFont f = font();
         while (f.pointSize() > 9 && QFontMetrics(f).horizontalAdvance(lines.first()) > r.width())
@@ -74,7 +76,8 @@ formABSEN::formABSEN(QWidget* parent, FingerReader* reader) : QWidget(parent)
     setWindowTitle(QStringLiteral("::. appl TAMVIRA FINANCE - Absen Finger ver. ") + gVERSILABEL);
 
     sPICTDIR = pictFOLDER();
-    if (!QDir(sPICTDIR).exists()) CreateNewDirectory(sPICTDIR);
+    if (!QDir(sPICTDIR).exists())
+        CreateNewDirectory(sPICTDIR);
 
     lblCABANG->setText(gNAMACABANG);
     Label1->setText(QStringLiteral("FingerPrint Sedang DiAktifkan ...."));
@@ -88,7 +91,8 @@ formABSEN::formABSEN(QWidget* parent, FingerReader* reader) : QWidget(parent)
     connect(Timer2, &QTimer::timeout, this, &formABSEN::Timer2_Timer);
     connect(Timer3, &QTimer::timeout, this, &formABSEN::Timer3_Timer);
     connect(tmrREARM, &QTimer::timeout, this, [this] {
-        if (!m_touching) arm();
+        if (!m_touching)
+            arm();
     });
     connect(cmdDAFTAR, &QPushButton::clicked, this, &formABSEN::cmdDAFTAR_Click);
 
@@ -103,12 +107,8 @@ formABSEN::formABSEN(QWidget* parent, FingerReader* reader) : QWidget(parent)
                      MsgBox::None);
     }
     if (bREADY) {
-        // The clock is shown at once; the gallery follows off this thread.
-        try {
-            m_clock.sync(getSERVERDATE());
-        } catch (const AppError& e) {
-            qWarning().noquote() << "attendance: cannot read the server clock:" << e.description();
-        }
+        openJournal();
+        // The clock and the gallery come from the refresh, off this thread.
         arm();
     }
     Timer3_Timer();
@@ -117,7 +117,8 @@ formABSEN::formABSEN(QWidget* parent, FingerReader* reader) : QWidget(parent)
 
 formABSEN::~formABSEN()
 {
-    if (dev) dev->cancel();
+    if (dev)
+        dev->cancel();
 }
 
 void formABSEN::buildControls()
@@ -147,10 +148,12 @@ void formABSEN::buildControls()
     QFont head = lblCABANG->font();
     head.setPointSize(14);
     head.setBold(true);
-    for (QLabel* l : {lblCABANG, lblUSER, Label1, Label3}) l->setFont(head);
+    for (QLabel* l : {lblCABANG, lblUSER, Label1, Label3})
+        l->setFont(head);
     Picture1->setFixedSize(160, 200);
     Image1->setFixedSize(160, 200);
-    for (QLabel* box : {Picture1, Image1}) box->setFrameShape(QFrame::Box);
+    for (QLabel* box : {Picture1, Image1})
+        box->setFrameShape(QFrame::Box);
 
     // Every row keeps its height whatever it shows, and text never widens
     // the window: a touch changes what is written, not where.
@@ -160,7 +163,8 @@ void formABSEN::buildControls()
         w->setSizePolicy(p);
         w->setFixedHeight(lines * w->fontMetrics().lineSpacing() + 6);
     };
-    for (QLabel* l : {lblCABANG, lblJAM, Label1, Label2, Label3}) fixRow(l, 1);
+    for (QLabel* l : {lblCABANG, lblJAM, Label1, Label2, Label3})
+        fixRow(l, 1);
     fixRow(lblUSER, 2);
     QSizePolicy keep = cmdDAFTAR->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
@@ -222,7 +226,8 @@ void formABSEN::setUpReader(FingerReader* given)
     connect(dev, &FingerReader::overheated, this, [this](bool hot) {
         m_hot = hot;
         Label1->setText(hot ? kReaderHot : kPlaceFinger);
-        if (!hot) arm();
+        if (!hot)
+            arm();
     });
     connect(dev, &FingerReader::identified, this, &formABSEN::onIdentified);
     Label1->setText(dev->isPlugged() ? kPlaceFinger : kNoReader);
@@ -257,13 +262,6 @@ void formABSEN::armNow()
     tmrREARM->start();
     if (!bREADY || !dev || !dev->isPlugged() || m_hot || !m_refresh->current())
         return;
-    if (m_clock.age() < 0 || m_clock.age() >= kRearmMs) {
-        try {
-            m_clock.sync(getSERVERDATE());
-        } catch (const AppError& e) {
-            qWarning().noquote() << "attendance: cannot read the server clock:" << e.description();
-        }
-    }
     m_gallery = m_refresh->current();
     dev->identify(m_gallery->prints);
     emit armed();
@@ -273,8 +271,10 @@ void formABSEN::armNow()
 // the reader, else when the touch has been answered.
 void formABSEN::onGalleryRefreshed(bool changed)
 {
-    if (m_refresh->serverClock().isValid())
+    if (m_refresh->serverClock().isValid()) {
         m_clock.sync(m_refresh->serverClock());
+        Timer3_Timer();
+    }
     if (!m_gallery || (changed && !m_touching))
         armNow();
 }
@@ -282,7 +282,8 @@ void formABSEN::onGalleryRefreshed(bool changed)
 void formABSEN::onIdentified(const IdentifyResult& r)
 {
     m_touching = false;
-    if (!bREADY) return;
+    if (!bREADY)
+        return;
     showPicture(Picture1, r.picture);
     bKARYAWAN2 = false;
     lblUSER->clear();
@@ -312,35 +313,85 @@ void formABSEN::identifyFINGER(const IdentifyResult& r)
     nLEVEL = 9;
     clearPICT();
     m_employee = EmployeeRow();
+    m_onScreen = 0;
     gUSERID.clear();
     bALLOWED = false;
     setColour(Label3, Qt::black);
-    try {
-        const QDateTime server = getSERVERDATE();
-        m_clock.sync(server);
-        const QString greeting = greetingFor(localTime(server).time());
-        if (r.outcome == IdentifyResult::Match && m_gallery && r.index >= 0 && r.index < m_gallery->size()) {
-            m_employee = m_gallery->employeeOf(r.index);
-            bKARYAWAN2 = m_employee.karyawan2;
-            bALLOWED = !isExpiredTemporary(m_employee.nip, server.date());
-        }
-        if (!bALLOWED) {
-            showFailure(kFingerFailed, kFailTicks);
-            return;
-        }
-        gUSERID = m_employee.userid;
-        showFace(storedFace(m_employee.nip));
-        lblUSER->setText(userLine(greeting, m_employee));
-        Label1->setText(QStringLiteral("TERIMA KASIH !!!"));
-        setColour(Label3, Qt::blue);
-        insDATA(m_employee, server);
-        nTICKSHOW = 0;
-        nLEVEL = registrationLevel(m_employee);
-        cmdDAFTAR->setVisible(nLEVEL <= 2);
-    } catch (const AppError& e) {
-        qWarning().noquote() << "attendance: touch of" << m_employee.nip << "failed:" << e.description();
-        showFailure(QStringLiteral("ERROR DATABASE: ") + e.description(), kErrorTicks);
+    // The station's own clock: the server is not asked while a finger waits.
+    const QDateTime server = m_clock.serverNow();
+    if (r.outcome == IdentifyResult::Match && m_gallery && r.index >= 0 && r.index < m_gallery->size()) {
+        m_employee = m_gallery->employeeOf(r.index);
+        bKARYAWAN2 = m_employee.karyawan2;
+        bALLOWED = server.isValid() && !m_gallery->isExpired(m_employee.nip, server.date());
     }
+    if (!bALLOWED) {
+        showFailure(kFingerFailed, kFailTicks);
+        return;
+    }
+    // The touch counts once it is in the station's journal; the server gets it from there.
+    if (!m_journal) {
+        showFailure(kNotRecorded + m_journalError, kErrorTicks);
+        return;
+    }
+    try {
+        m_onScreen = m_journal->append(m_employee, server, gINTERVAL, gKODECAB);
+    } catch (const AppError& e) {
+        qWarning().noquote() << "attendance: touch of" << m_employee.nip << "not journaled:" << e.description();
+        showFailure(kNotRecorded + e.description(), kErrorTicks);
+        return;
+    }
+    gUSERID = m_employee.userid;
+    showFaceFile();
+    lblUSER->setText(userLine(greetingFor(localTime(server).time()), m_employee));
+    Label1->setText(QStringLiteral("TERIMA KASIH !!!"));
+    setColour(Label3, Qt::blue);
+    nTICKSHOW = 0;
+    if (m_sync)
+        m_sync->kick(m_onScreen);
+}
+
+// The server's answer for the touch on screen: its photo and the level that
+// offers the registration button.
+void formABSEN::onFacts(const TouchFacts& facts)
+{
+    if (facts.id != m_onScreen)
+        return;
+    showFace(facts.face);
+    nLEVEL = facts.level;
+    cmdDAFTAR->setVisible(nLEVEL <= 2);
+}
+
+void formABSEN::openJournal()
+{
+    const QString file = StationJournal::defaultFile();
+    try {
+        m_journal = std::make_unique<StationJournal>(file, QStringLiteral("station-journal-screen"));
+    } catch (const AppError& e) {
+        m_journalError = e.description();
+        qWarning().noquote() << "attendance: the station journal cannot be opened:" << e.description();
+        Label2->setText(kNotRecorded + e.description());
+        return;
+    }
+    if (!m_journal->movedAside().isEmpty())
+        MsgBox::show(this,
+                     QStringLiteral("Catatan absen di stasiun ini rusak. File lama disimpan sebagai %1; "
+                                    "catatan baru dimulai.")
+                         .arg(m_journal->movedAside()),
+                     QStringLiteral("Informasi"), MsgBox::Information);
+    m_sync = new StationSync(file, ServerLogin::program(), this);
+    connect(m_sync, &StationSync::statusChanged, this, &formABSEN::showSyncStatus);
+    connect(m_sync, &StationSync::factsRead, this, &formABSEN::onFacts);
+}
+
+void formABSEN::showSyncStatus()
+{
+    const StationSync::Status st = m_sync->status();
+    QStringList parts;
+    if (!st.online)
+        parts << QStringLiteral("SERVER TIDAK TERHUBUNG - %1 ABSEN MENUNGGU DIKIRIM").arg(st.pending);
+    if (st.refused > 0)
+        parts << QStringLiteral("%1 ABSEN DITOLAK SERVER").arg(st.refused);
+    Label2->setText(parts.join(QStringLiteral(" | ")));
 }
 
 void formABSEN::showFailure(const QString& text, int holdTicks)
@@ -363,7 +414,8 @@ void formABSEN::clearPICT()
 // the picture empty.
 void formABSEN::showFace(const QByteArray& bytes)
 {
-    if (bytes.isEmpty()) return;
+    if (bytes.isEmpty())
+        return;
     QString path;
     try {
         path = pictureFilePath(sPICTDIR, m_employee.nip + QStringLiteral(".jpg"));
@@ -377,8 +429,24 @@ void formABSEN::showFace(const QByteArray& bytes)
     }
     QFile f(path);
     const QImage img = f.open(QIODevice::ReadOnly) ? decodePicture(f.readAll()) : QImage();
-    if (img.isNull()) qWarning().noquote() << "attendance: cannot show" << path;
+    if (img.isNull())
+        qWarning().noquote() << "attendance: cannot show" << path;
     showPicture(Image1, img);
+}
+
+// The photo kept in the station's folder from an earlier touch: shown at
+// once, whether or not the server can be reached.
+void formABSEN::showFaceFile()
+{
+    QString path;
+    try {
+        path = pictureFilePath(sPICTDIR, m_employee.nip + QStringLiteral(".jpg"));
+    } catch (const AppError&) {
+        return;
+    }
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+        showPicture(Image1, decodePicture(f.readAll()));
 }
 
 void formABSEN::showPicture(QLabel* box, const QImage& img)
@@ -426,7 +494,8 @@ void formABSEN::Timer1_Timer()
 void formABSEN::Timer2_Timer()
 {
     // Counts on until the next failure, without running over.
-    if (nTICKFAIL < 1000) ++nTICKFAIL;
+    if (nTICKFAIL < 1000)
+        ++nTICKFAIL;
     if (nTICKFAIL == m_failClearAt) {
         Label1->show();
         Label3->hide();
@@ -447,6 +516,7 @@ void formABSEN::closeEvent(QCloseEvent* e)
     Timer2->stop();
     Timer3->stop();
     tmrREARM->stop();
-    if (dev) dev->cancel();
+    if (dev)
+        dev->cancel();
     e->accept();
 }

@@ -3,10 +3,14 @@
 #include "attendance/galleryrefresh.h"
 #include "attendance/identification.h"
 #include "attendance/stationclock.h"
+#include "attendance/stationjournal.h"
+#include "attendance/stationsync.h"
 #include "devices/fingerreader.h"
 
 #include <QPointer>
 #include <QWidget>
+
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -28,6 +32,9 @@ public:
     // Keeps the gallery fresh off this window's thread (null when not ready).
     GalleryRefresher* galleryRefresher() const { return m_refresh; }
     QString pictureFolder() const { return sPICTDIR; }
+    // Sends the journal's touches to the server off this window's thread
+    // (null when the journal could not be opened).
+    StationSync* sync() const { return m_sync; }
 
     // Empties the face photo.
     void clearPICT();
@@ -35,10 +42,10 @@ public:
     void addDevicePanel(QWidget* panel);
 
     // Display clearing: a tick counts 500 ms.
-    static constexpr int kShowTicks = 7;     // greeting, photo and sample
-    static constexpr int kFailTicks = 3;     // "FINGER GAGAL.. !!!"
-    static constexpr int kErrorTicks = 10;   // a failure of the database
-    static constexpr int kRearmMs = 60000;   // idle gallery refresh
+    static constexpr int kShowTicks = 7;   // greeting, photo and sample
+    static constexpr int kFailTicks = 3;   // "FINGER GAGAL.. !!!"
+    static constexpr int kErrorTicks = 10; // a failure of the database
+    static constexpr int kRearmMs = 60000; // idle gallery refresh
 
 signals:
     // The reader waits for the next touch against gallery().
@@ -57,6 +64,10 @@ private:
     void identifyFINGER(const IdentifyResult& r);
     void showFailure(const QString& text, int holdTicks);
     void showFace(const QByteArray& bytes);
+    void showFaceFile();
+    void onFacts(const TouchFacts& facts);
+    void showSyncStatus();
+    void openJournal();
     void showPicture(QLabel* box, const QImage& img);
     void cmdDAFTAR_Click();
     void Timer1_Timer();
@@ -92,4 +103,8 @@ private:
     GalleryRefresher* m_refresh = nullptr;
     GalleryPtr m_gallery; // what the reader is armed with: answers are read against it
     StationClock m_clock;
+    std::unique_ptr<StationJournal> m_journal; // this thread's connection to the station's file
+    StationSync* m_sync = nullptr;
+    qint64 m_onScreen = 0; // journal number of the touch shown
+    QString m_journalError;
 };

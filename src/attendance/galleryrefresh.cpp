@@ -180,6 +180,19 @@ GalleryPtr refreshGallery(const Connection& cn, const QString& branch, const Gal
             *serverClock = toDateTimeValue(clock.value(0));
     }
 
+    // Temporary numbers expire by a table of their own, small enough to read whole.
+    QHash<QString, QDate> expiry;
+    {
+        QSqlQuery q = db.run(QStringLiteral("SELECT NIPS, tglexp FROM TBLKARYAWAN_NONIK WHERE tglexp IS NOT NULL"), {});
+        while (db.next(q)) {
+            st.bytes += rowBytes(q);
+            expiry.insert(q.value(0).toString(), toDateValue(q.value(1)));
+        }
+    }
+    auto withExpiry = [&](Gallery g) {
+        g.expiry = std::move(expiry);
+        return std::make_shared<const Gallery>(std::move(g));
+    };
     // The first time, everything is read in one statement.
     if (!current) {
         QSqlQuery q = db.run(bothLists(fullColumns(engine)), {branch});
@@ -189,7 +202,7 @@ GalleryPtr refreshGallery(const Connection& cn, const QString& branch, const Gal
             rows << fullRow(q);
         }
         st.fetched = st.added = int(rows.size());
-        return std::make_shared<const Gallery>(Gallery::of(std::move(rows)));
+        return withExpiry(Gallery::of(std::move(rows)));
     }
 
     // 1. A signature per active row, in the station's order.
@@ -241,7 +254,7 @@ GalleryPtr refreshGallery(const Connection& cn, const QString& branch, const Gal
     }
     st.removed = int(current->rows.size()) - kept - st.changed;
     if (wanted[1].isEmpty() && wanted[2].isEmpty() && sameOrder)
-        return current;
+        return expiry == current->expiry ? current : withExpiry(*current);
 
     // 2. The new and changed rows in full, with the signature they were read with.
     QHash<QString, GalleryRow> fetched;
@@ -290,7 +303,7 @@ GalleryPtr refreshGallery(const Connection& cn, const QString& branch, const Gal
         if (f != fetched.cend())
             rows << *f;
     }
-    return std::make_shared<const Gallery>(Gallery::of(std::move(rows)));
+    return withExpiry(Gallery::of(std::move(rows)));
 }
 
 // Lives on the refresher's thread and owns the connection used there.

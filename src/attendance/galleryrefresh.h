@@ -24,7 +24,8 @@ struct RefreshStats {
 };
 
 // Brings a gallery up to date through cn, on whatever thread owns cn: one
-// statement reads the server clock, one a signature per active row, then
+// statement reads the server clock, one the expiry of temporary numbers, one
+// a signature per active row, then
 // only new or changed rows are read in full. Gives current itself when
 // nothing changed (null current: everything is new). Throws AppError.
 GalleryPtr refreshGallery(const Connection& cn, const QString& branch, const GalleryPtr& current,

@@ -10,9 +10,11 @@
 
 bool isTemplateText(const QString& text)
 {
-    if (text.isEmpty() || text.size() % 2 != 0) return false;
+    if (text.isEmpty() || text.size() % 2 != 0)
+        return false;
     for (const QChar c : text)
-        if (!isxdigit(c.toLatin1()) || c.unicode() > 127) return false;
+        if (!isxdigit(c.toLatin1()) || c.unicode() > 127)
+            return false;
     return true;
 }
 
@@ -64,9 +66,12 @@ Gallery Gallery::of(QList<GalleryRow> rows)
 QString greetingFor(const QTime& local)
 {
     const QString t = local.toString(QStringLiteral("HH:mm:ss"));
-    if (t <= QStringLiteral("11:00:00")) return QStringLiteral("SELAMAT PAGI");
-    if (t <= QStringLiteral("14:00:00")) return QStringLiteral("SELAMAT SIANG");
-    if (t <= QStringLiteral("18:00:00")) return QStringLiteral("SELAMAT SORE");
+    if (t <= QStringLiteral("11:00:00"))
+        return QStringLiteral("SELAMAT PAGI");
+    if (t <= QStringLiteral("14:00:00"))
+        return QStringLiteral("SELAMAT SIANG");
+    if (t <= QStringLiteral("18:00:00"))
+        return QStringLiteral("SELAMAT SORE");
     return QStringLiteral("SELAMAT MALAM");
 }
 
@@ -78,7 +83,8 @@ QString userLine(const QString& greeting, const EmployeeRow& e)
 bool isExpiredTemporary(const QString& nip, const QDate& serverDate)
 {
     QSqlQuery q = runQuery(cnUSER, QStringLiteral("SELECT tglexp FROM TBLKARYAWAN_NONIK WHERE NIPS = ?"), {nip});
-    if (!q.next() || q.value(0).isNull()) return false;
+    if (!q.next() || q.value(0).isNull())
+        return false;
     return toDateValue(q.value(0)) < serverDate;
 }
 
@@ -100,12 +106,14 @@ int registrationLevel(const EmployeeRow& e)
 
 int registrationLevel(const EmployeeRow& e, const AttendanceTarget& target)
 {
-    if (e.userid.trimmed().isEmpty()) return 9;
+    if (e.userid.trimmed().isEmpty())
+        return 9;
     auto levelIn = [&](const Connection& c) {
         QSqlQuery q = runQuery(c, QStringLiteral("SELECT level FROM TBLUSER WHERE namauser = ?"), {e.userid});
         return q.next() ? q.value(0).toInt() : 9;
     };
-    if (e.cabang == target.branch) return levelIn(*target.ar);
+    if (e.cabang == target.branch)
+        return levelIn(*target.ar);
     openDBL(*target.other, e.cabang, target);
     try {
         const int level = levelIn(*target.other);

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 
 // What a refresh compares to tell a changed row from an unchanged one:
@@ -30,11 +31,18 @@ struct GalleryRow {
 // the branch's active DATAKARYAWAN rows (each by NIP); within a row finger1,
 // then finger2. Decoded once; a refresh replaces only what changed.
 struct Gallery {
-    QList<GalleryRow> rows;  // every active row in order, enrolled or not
-    FingerGalleryPtr prints; // what the reader gets
-    QList<int> owner;        // for each print, its row
-    int skipped = 0;         // stored texts that are not usable templates
+    QList<GalleryRow> rows;       // every active row in order, enrolled or not
+    FingerGalleryPtr prints;      // what the reader gets
+    QList<int> owner;             // for each print, its row
+    int skipped = 0;              // stored texts that are not usable templates
+    QHash<QString, QDate> expiry; // tglexp of every temporary number that has one
 
+    // A temporary number whose tglexp lies before the server date.
+    bool isExpired(const QString& nip, const QDate& serverDate) const
+    {
+        const auto e = expiry.constFind(nip);
+        return e != expiry.cend() && *e < serverDate;
+    }
     int size() const { return prints ? prints->size() : 0; }
     const EmployeeRow& employeeOf(int printIndex) const { return rows.at(owner.at(printIndex)).employee; }
     // The gallery of these rows, in their order.

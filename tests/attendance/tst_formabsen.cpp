@@ -4,8 +4,10 @@
 #include "data/sql.h"
 #include "devices/simulatedreader.h"
 #include "shell/globals.h"
+#include "shell/installation.h"
 #include "shell/mdiutama.h"
 #include "shell/msgbox.h"
+#include "support/deadserver.h"
 #include "support/testdb.h"
 
 #include <QAction>
@@ -57,6 +59,13 @@ struct Station {
         while (r->isBusy())
             if (!back.wait(5000))
                 return false;
+        // ...and the touches journaled are at the server.
+        if (StationSync* sync = w->sync()) {
+            QSignalSpy done(sync, &StationSync::statusChanged);
+            while (!sync->isIdle())
+                if (!done.wait(5000))
+                    return false;
+        }
         return true;
     }
     QString text(const char* name) const { return w->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
@@ -124,6 +133,9 @@ private slots:
     void displayClearing();
     void screenKeepsItsRows();
     void registrationWindowMissing();
+    void offlineTouchesWaitAndComeBack();
+    void journalWriteFailureShowsNoThanks();
+    void screenFreeWhileReconnecting();
 };
 
 void tst_formabsen::opening()
@@ -227,6 +239,7 @@ void tst_formabsen::temporaryEmployees()
     gINTERVAL = 1;
     TestEnv::exec(cnUSER, QStringLiteral("UPDATE TBLKARYAWAN_NONIK SET tglexp = ? WHERE NIPS = '101000001'"),
                   {QDate(2026, 12, 14).addDays(expiresInDays).toString(Qt::ISODate)});
+    QVERIFY(s.touch(QString())); // the station reads the expiry with its gallery, between touches
     QVERIFY(s.touch(QStringLiteral("101000001:1")));
     if (accepted) {
         QCOMPARE(s.text("lblUSER"), QStringLiteral("SELAMAT PAGI,  ANDI SAPUTRA (ID : 101000001)"));
@@ -246,9 +259,10 @@ void tst_formabsen::poorScanAndNoMatch()
     QVERIFY(s.touch(QString()));
     QCOMPARE(s.text("Label3"), QStringLiteral("Hasil Scan Tidak Bagus"));
     QCOMPARE(s.label1AtResult, QStringLiteral("Proses Selesai !!!"));
-    // Only the gallery's signatures (and the clock) are read again for the
-    // next touch, off the window's thread; no row has changed.
-    QCOMPARE(statementCount() - before, 2);
+    // Only the gallery's signatures (the clock and the expiry of temporary
+    // numbers) are read again for the next touch, off the window's thread;
+    // no row has changed.
+    QCOMPARE(statementCount() - before, 3);
     QCOMPARE(s.w->galleryRefresher()->lastStats().fetched, 0);
 
     QVERIFY(s.touch(QStringLiteral("5555555:1")));
@@ -380,8 +394,9 @@ void tst_formabsen::databaseFailureKeepsStationRunning()
     Station s;
     TestEnv::exec(cnAR, QStringLiteral("DROP TABLE GENERATE"));
     QVERIFY(s.touch(QStringLiteral("1010001:1")));
-    QVERIFY(s.text("Label3").startsWith(QStringLiteral("ERROR DATABASE: ")));
-    QVERIFY(s.text("Label3").contains(QStringLiteral("GENERATE"), Qt::CaseInsensitive));
+    // Journaled, greeted; the server refuses the day key, and the station counts it.
+    QCOMPARE(s.label1AtResult, QStringLiteral("TERIMA KASIH !!!"));
+    QCOMPARE(s.text("Label2"), QStringLiteral("1 ABSEN DITOLAK SERVER"));
     QVERIFY(MsgBox::takeShown().isEmpty()); // nothing waits for a click
     // The attendance row written before the failure stays.
     QCOMPARE(s.attendance(), QStringList{QStringLiteral("1010001|101|101|IN")});
@@ -389,6 +404,7 @@ void tst_formabsen::databaseFailureKeepsStationRunning()
     QCOMPARE(s.text("lblUSER"), QStringLiteral("SELAMAT PAGI,  AGUS PRATAMA (ID : 1010003)"));
     QCOMPARE(s.attendance().size(), 2);
     QCOMPARE(Station::count(cnAR, QStringLiteral("SELECT COUNT(*) FROM DAFTARAO")), 2);
+    QCOMPARE(s.text("Label2"), QStringLiteral("1 ABSEN DITOLAK SERVER"));
 }
 
 void tst_formabsen::newEmployeeRecognisedAfterRearm()
@@ -580,6 +596,110 @@ void tst_formabsen::registrationWindowMissing()
         QCOMPARE(shown[0].text, QStringLiteral("Modul DATA KARYAWAN belum tersedia pada program ini."));
         QVERIFY(w->isEnabled());
     }
+}
+
+namespace {
+// The station's worker finds the server gone: every statement of its own
+// connections fails as a dropped connection does.
+struct ServerAway {
+    std::atomic<bool> away{true};
+    ServerAway()
+    {
+        setStatementFault([this](const Connection& cn) {
+            return away.load() && (cn.name().startsWith(QStringLiteral("station-user")) ||
+                                   cn.name().startsWith(QStringLiteral("station-ar")));
+        });
+    }
+    ~ServerAway() { setStatementFault({}); }
+};
+} // namespace
+
+void tst_formabsen::offlineTouchesWaitAndComeBack()
+{
+    Station s;
+    auto* retry = s.w->sync()->findChild<QTimer*>(QStringLiteral("tmrRETRY"));
+    QVERIFY(retry);
+    {
+        ServerAway server;
+        QVERIFY(s.touch(QStringLiteral("1010001:1")));
+        QCOMPARE(s.label1AtResult, QStringLiteral("TERIMA KASIH !!!"));
+        QCOMPARE(s.text("lblUSER"), QStringLiteral("SELAMAT PAGI,  BUDI SANTOSO (ID : 1010001)"));
+        QCOMPARE(s.text("Label2"), QStringLiteral("SERVER TIDAK TERHUBUNG - 1 ABSEN MENUNGGU DIKIRIM"));
+        QVERIFY(retry->isActive());
+        QCOMPARE(retry->interval(), StationSync::kFirstRetryMs);
+        QVERIFY(s.touch(QStringLiteral("1010003:1")));
+        QCOMPARE(s.label1AtResult, QStringLiteral("TERIMA KASIH !!!"));
+        QCOMPARE(s.text("Label2"), QStringLiteral("SERVER TIDAK TERHUBUNG - 2 ABSEN MENUNGGU DIKIRIM"));
+        QVERIFY(s.attendance().isEmpty());
+        // Each retry that fails waits longer, up to a minute.
+        for (const int next : {30000, 60000, 60000}) {
+            QMetaObject::invokeMethod(retry, "timeout");
+            QVERIFY(s.settle());
+            QCOMPARE(retry->interval(), next);
+        }
+        QCOMPARE(s.text("Label2"), QStringLiteral("SERVER TIDAK TERHUBUNG - 2 ABSEN MENUNGGU DIKIRIM"));
+    }
+    QMetaObject::invokeMethod(retry, "timeout");
+    QVERIFY(s.settle());
+    QCOMPARE(s.text("Label2"), QString());
+    QVERIFY(!retry->isActive());
+    QCOMPARE(s.attendance(), (QStringList{QStringLiteral("1010001|101|101|IN"), QStringLiteral("1010003|101|101|IN")}));
+    QCOMPARE(Station::count(cnAR, QStringLiteral("SELECT COUNT(*) FROM GENERATE WHERE userid = 'BUDI'")), 1);
+}
+
+void tst_formabsen::journalWriteFailureShowsNoThanks()
+{
+    Station s;
+    setStatementFault([](const Connection& cn) { return cn.name() == QStringLiteral("station-journal-screen"); });
+    const bool handled = s.touch(QStringLiteral("1010001:1"));
+    setStatementFault({});
+    QVERIFY(handled);
+    QVERIFY(s.text("Label3").startsWith(QStringLiteral("ABSEN TIDAK TERCATAT: ")));
+    QVERIFY(s.label1AtResult != QStringLiteral("TERIMA KASIH !!!"));
+    QCOMPARE(s.text("lblUSER"), QString());
+    QVERIFY(s.attendance().isEmpty());
+}
+
+// While the worker waits for a server that accepts the connection and never
+// answers, the station still takes touches.
+void tst_formabsen::screenFreeWhileReconnecting()
+{
+    if (!odbcDriverRegistered(QStringLiteral("FreeTDS")))
+        QSKIP("the FreeTDS ODBC driver is not registered (scripts/setup.sh installs it)");
+    DeadServer dead;
+    Station s;
+    StationSync* sync = s.w->sync();
+    {
+        ServerAway server; // the worker's connections drop...
+        QVERIFY(s.touch(QStringLiteral("1010001:1")));
+    }
+    QVERIFY(!sync->status().online);
+    // ...and the server it reconnects to hangs.
+    const Installation saved = Installation::current();
+    Installation i = saved;
+    i.engine = QStringLiteral("sqlserver");
+    i.odbcDriver = QStringLiteral("FreeTDS");
+    i.loginTimeout = 5;
+    Installation::setCurrent(i);
+    auto* ownSync = new StationSync(StationJournal::defaultFile(),
+                                    ServerLogin{gUID, gPWD, dead.serverName(), kUserDatabase, gDBAR1}, s.w.get());
+    QTRY_VERIFY(dead.accepted() >= 1);
+    QVERIFY(!ownSync->isIdle());
+    QSignalSpy identified(s.sim, &FingerReader::identified);
+    s.sim->touch(QStringLiteral("1010003:1"));
+    QVERIFY(identified.wait(3000));
+    QCOMPARE(s.text("lblUSER"), QStringLiteral("SELAMAT PAGI,  AGUS PRATAMA (ID : 1010003)"));
+    QCOMPARE(s.label1AtResult, QStringLiteral("TERIMA KASIH !!!"));
+    QVERIFY(!ownSync->isIdle()); // the touch was taken while the login still waited
+    QSignalSpy done(ownSync, &StationSync::statusChanged);
+    QVERIFY(done.wait(20000));
+    QVERIFY(!ownSync->status().online);
+    QCOMPARE(ownSync->status().pending, 2);
+    delete ownSync;
+    Installation::setCurrent(saved);
+    sync->retryNow();
+    QVERIFY(s.settle());
+    QCOMPARE(s.attendance().size(), 2);
 }
 
 QTEST_MAIN(tst_formabsen)

@@ -59,7 +59,7 @@ void tst_galleryrefresh::firstReadThenNothingChanged()
     const GalleryPtr g = refreshGallery(cnUSER, gKODECAB, nullptr, &first, &clock);
     QCOMPARE(clock, QDateTime(QDate(2026, 12, 14), QTime(8, 0)));
     // Clock, then every active row in one statement.
-    QCOMPARE(first.statements, 2);
+    QCOMPARE(first.statements, 3);
     QCOMPARE(first.fetched, int(g->rows.size()));
     QCOMPARE(first.added, first.fetched);
     // Cross-branch rows first, each list by number; the unenrolled are kept
@@ -72,11 +72,11 @@ void tst_galleryrefresh::firstReadThenNothingChanged()
     QCOMPARE(g->size(), 18);
     QCOMPARE(g->employeeOf(2).nip, QStringLiteral("9000002"));
 
-    // Nothing changed: the same gallery, two small statements, no row read.
+    // Nothing changed: the same gallery, three small statements, no row read.
     const qint64 before = statementCount();
     QCOMPARE(refreshGallery(cnUSER, gKODECAB, g, &again), g);
-    QCOMPARE(statementCount() - before, 2);
-    QCOMPARE(again.statements, 2);
+    QCOMPARE(statementCount() - before, 3);
+    QCOMPARE(again.statements, 3);
     QCOMPARE(again.fetched, 0);
     QCOMPARE(again.signatures, int(g->rows.size()));
     QVERIFY(again.bytes < first.bytes);
@@ -146,7 +146,7 @@ void tst_galleryrefresh::onlyChangedRowsAreRead()
     QCOMPARE(stats.changed, changed);
     QCOMPARE(stats.removed, removed);
     // Clock, signatures, and one statement per list with rows to read.
-    QCOMPARE(stats.statements, 2 + (fetched > 0 ? 1 : 0));
+    QCOMPARE(stats.statements, 3 + (fetched > 0 ? 1 : 0));
     // Far less is read than the whole gallery.
     QVERIFY2(stats.bytes < first.bytes, qPrintable(QStringLiteral("%1 of %2").arg(stats.bytes).arg(first.bytes)));
     if (fetched + added + changed + removed == 0)
