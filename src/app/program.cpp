@@ -24,7 +24,7 @@
 
 namespace {
 const QString kDemoAppName = QStringLiteral("TAMVIRA-DEMO");
-}
+} // namespace
 
 void writeDemoInstallation(const QString& file)
 {
@@ -33,8 +33,10 @@ void writeDemoInstallation(const QString& file)
     i.scrambleKey = QStringLiteral("merbabu");
     const QStringList servers = {QStringLiteral("HO-SQLSRV-0001"), QStringLiteral("HO-SQLSRV-BACK1"),
                                  QStringLiteral("BRANCH-SQLSRV-0001")};
-    for (const QString& server : servers) i.knownServers << scrambleTEXT(server, i.scrambleKey);
-    i.knownPasswords = {scrambleTEXT(QStringLiteral("Demo123"), i.scrambleKey), scrambleTEXT(QStringLiteral("d"), i.scrambleKey)};
+    for (const QString& server : servers)
+        i.knownServers << scrambleTEXT(server, i.scrambleKey);
+    i.knownPasswords = {scrambleTEXT(QStringLiteral("Demo123"), i.scrambleKey),
+                        scrambleTEXT(QStringLiteral("d"), i.scrambleKey)};
     i.defaultServer = servers[0];
     i.defaultPassword = QStringLiteral("Demo123");
     i.linkedServer = QStringLiteral("HOLINK");
@@ -69,12 +71,14 @@ QString prepareDemoFolder(const QString& dir)
     QDir().mkpath(dir);
     const QDir d(dir);
     const QString installFile = d.filePath(QStringLiteral("install.ini"));
-    if (!QFileInfo::exists(installFile)) writeDemoInstallation(installFile);
+    if (!QFileInfo::exists(installFile))
+        writeDemoInstallation(installFile);
     applyInstallation(installFile);
     const Installation& inst = Installation::current();
     if (!QFileInfo::exists(inst.paramFile)) {
         QFile f(inst.paramFile);
-        if (!f.open(QIODevice::WriteOnly)) throw AppError(f.errorString());
+        if (!f.open(QIODevice::WriteOnly))
+            throw AppError(f.errorString());
         f.write(kDemoAppName.toLatin1() + "\r\n");
     }
     if (!QFileInfo::exists(QDir(inst.dataDir).filePath(DemoDb::kArDatabase + QStringLiteral(".sqlite")))) {
@@ -116,14 +120,19 @@ int runProgram(int argc, char** argv)
     const QCommandLineOption demoOpt(QStringLiteral("demo"),
                                      QStringLiteral("Run on the embedded demo database kept in <dir>."),
                                      QStringLiteral("dir"));
-    const QCommandLineOption measureOpt(QStringLiteral("quit-after-start"),
-                                        QStringLiteral("Quit once the main window is shown; print the statements sent."));
+    const QCommandLineOption measureOpt(
+        QStringLiteral("quit-after-start"),
+        QStringLiteral("Quit once the main window is shown; print the statements sent."));
     cli.addOption(installOpt);
     cli.addOption(demoOpt);
     const QCommandLineOption setupOpt(QStringLiteral("setup"),
                                       QStringLiteral("Open the setup window before connecting."));
     cli.addOption(measureOpt);
     cli.addOption(setupOpt);
+    const QCommandLineOption stationOpt(
+        QStringLiteral("station"),
+        QStringLiteral("Open the attendance station alone, full screen; it starts without the server too."));
+    cli.addOption(stationOpt);
     cli.process(app);
 
     try {
@@ -131,8 +140,10 @@ int runProgram(int argc, char** argv)
             prepareDemoFolder(QFileInfo(cli.value(demoOpt)).absoluteFilePath());
         } else {
             QString file = cli.value(installOpt);
-            if (file.isEmpty()) file = qEnvironmentVariable("TAMVIRA_INSTALL");
-            if (file.isEmpty()) file = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tamvira.ini"));
+            if (file.isEmpty())
+                file = qEnvironmentVariable("TAMVIRA_INSTALL");
+            if (file.isEmpty())
+                file = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tamvira.ini"));
             applyInstallation(file);
         }
     } catch (const AppError& e) {
@@ -141,7 +152,16 @@ int runProgram(int argc, char** argv)
     }
     wireDevices();
     registerWindows();
-    if (!Main(cli.isSet(setupOpt))) return 0;
+    if (cli.isSet(stationOpt)) {
+        QWidget* station = MainStation(makeStationWindow);
+        if (!station)
+            return 0;
+        if (cli.isSet(demoOpt))
+            addServerSwitch(station);
+        return app.exec();
+    }
+    if (!Main(cli.isSet(setupOpt)))
+        return 0;
     if (cli.isSet(measureOpt)) {
         QTimer::singleShot(0, &app, [] {
             std::printf("statements=%lld\n", statementCount());

@@ -1,7 +1,9 @@
 #pragma once
 #include <QString>
 
-// Command line: [--install FILE] [--demo [DIR]]. The installation file comes
+class QWidget;
+
+// Command line: [--install FILE] [--demo [DIR]] [--station]. The installation file comes
 // from --install, $TAMVIRA_INSTALL, or tamvira.ini beside the program.
 int runProgram(int argc, char** argv);
 
@@ -21,3 +23,7 @@ void registerWindows();
 void resetProgramState();
 // Gives the windows the installation's devices (the camera of every capture).
 void wireDevices();
+// The attendance station with the installation's reader (and the demo's panel).
+QWidget* makeStationWindow();
+// The demo's switch under the station that takes the server away and gives it back.
+void addServerSwitch(QWidget* station);

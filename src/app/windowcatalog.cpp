@@ -2,6 +2,8 @@
 
 #include "app/readerpanel.h"
 #include "attendance/formabsen.h"
+#include "attendance/stationjournal.h"
+#include "data/sql.h"
 #include "devices/backends.h"
 #include "devices/simulatedreader.h"
 #include "documents/formbpkb.h"
@@ -12,19 +14,21 @@
 #include "shell/installation.h"
 #include "shell/mdiutama.h"
 
+#include <QCheckBox>
+
 namespace {
 // The demo's reader gets a panel that plays the finger, offering the
 // fingers the station has just loaded.
 void attachReaderPanel(formABSEN* station)
 {
     auto* sim = qobject_cast<SimulatedReader*>(station->reader());
-    if (!sim) return;
+    if (!sim)
+        return;
     // A finger stays on the glass a moment, so the station's lines are seen.
     sim->setTouchTiming(300, 1200);
     auto* panel = new ReaderPanel(sim);
     station->addDevicePanel(panel);
-    QObject::connect(station, &formABSEN::armed, panel,
-                     [station, panel] { panel->showGallery(station->gallery()); });
+    QObject::connect(station, &formABSEN::armed, panel, [station, panel] { panel->showGallery(station->gallery()); });
     panel->showGallery(station->gallery());
 }
 // The demo's reader gets a panel in the enrollment windows too, offering
@@ -45,14 +49,37 @@ void wireDevices()
     setDefaultCameraFactory([](QObject* parent) { return createCamera(Installation::current().camera, parent); });
 }
 
+QWidget* makeStationWindow()
+{
+    auto* station = new formABSEN(nullptr, createFingerReader(Installation::current().reader));
+    attachReaderPanel(station);
+    return station;
+}
+
+void addServerSwitch(QWidget* stationWindow)
+{
+    auto* station = qobject_cast<formABSEN*>(stationWindow);
+    if (!station)
+        return;
+    auto* pull = new QCheckBox(QStringLiteral("Server diputus (demo)"));
+    pull->setObjectName(QStringLiteral("chkSERVER"));
+    station->addDevicePanel(pull);
+    QObject::connect(pull, &QCheckBox::toggled, station, [station](bool away) {
+        // Every statement to the databases fails as a dropped connection
+        // does; the station's own file stays.
+        if (away)
+            setStatementFault([](const Connection& cn) { return cn.database() != StationJournal::kDatabaseName; });
+        else
+            setStatementFault({});
+        if (!away && station->sync())
+            station->sync()->retryNow();
+    });
+}
+
 void registerWindows()
 {
     // The windows the main menu opens, each with the devices it needs.
-    mdiUTAMA::registerWindow(QStringLiteral("formABSEN"), [] {
-        auto* station = new formABSEN(nullptr, createFingerReader(Installation::current().reader));
-        attachReaderPanel(station);
-        return station;
-    });
+    mdiUTAMA::registerWindow(QStringLiteral("formABSEN"), [] { return makeStationWindow(); });
     mdiUTAMA::registerWindow(QStringLiteral("formLOGIN"), [] { return new formLOGIN; });
     mdiUTAMA::registerWindow(QStringLiteral("formREKAPABSEN"), [] { return new formREKAPABSEN; });
     mdiUTAMA::registerWindow(QStringLiteral("formCS"), [] { return new formCS; });

@@ -189,6 +189,11 @@ QString attendanceDirection(const QDateTime& server, int interval)
     return timeText(localTime(server, interval)) <= last ? kIn : kOut;
 }
 
+ServerLogin ServerLogin::program()
+{
+    return {gUID, gPWD, gSERVER, kUserDatabase, gDBAR1};
+}
+
 AttendanceTarget AttendanceTarget::program()
 {
     AttendanceTarget t;

@@ -34,6 +34,14 @@ struct AttendanceTarget {
     static AttendanceTarget program();
 };
 
+// The login a worker thread opens its own connections with.
+struct ServerLogin {
+    QString uid, pwd, server;
+    QString userDatabase, arDatabase;
+    // The program's (gUID, gPWD, gSERVER, the user database and gDBAR1).
+    static ServerLogin program();
+};
+
 // A day key: 2 lower-case letters, 3 digits, 5 upper-case letters, drawn
 // from the system's cryptographic source.
 QString generateKEY();

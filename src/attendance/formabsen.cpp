@@ -1,5 +1,6 @@
 #include "attendance/formabsen.h"
 
+#include "attendance/gallerysnapshot.h"
 #include "data/apperror.h"
 #include "data/utility.h"
 #include "devices/imagefiles.h"
@@ -101,6 +102,7 @@ formABSEN::formABSEN(QWidget* parent, FingerReader* reader) : QWidget(parent)
         cmdDAFTAR->hide();
         m_refresh = new GalleryRefresher(cnUSER, gKODECAB, this);
         connect(m_refresh, &GalleryRefresher::refreshed, this, &formABSEN::onGalleryRefreshed);
+        connect(m_refresh, &GalleryRefresher::failed, this, &formABSEN::onGalleryFailed);
         bREADY = true;
     } catch (const AppError& e) {
         MsgBox::show(this, e.description(), QStringLiteral("Informasi"), MsgBox::Information, MsgBox::OkOnly,
@@ -275,6 +277,10 @@ void formABSEN::onGalleryRefreshed(bool changed)
         m_clock.sync(m_refresh->serverClock());
         Timer3_Timer();
     }
+    if (m_snapshotAt.isValid()) {
+        m_snapshotAt = QDateTime();
+        showSyncStatus();
+    }
     if (!m_gallery || (changed && !m_touching))
         armNow();
 }
@@ -378,15 +384,44 @@ void formABSEN::openJournal()
                                     "catatan baru dimulai.")
                          .arg(m_journal->movedAside()),
                      QStringLiteral("Informasi"), MsgBox::Information);
+    m_refresh->keepSnapshot(file);
     m_sync = new StationSync(file, ServerLogin::program(), this);
     connect(m_sync, &StationSync::statusChanged, this, &formABSEN::showSyncStatus);
     connect(m_sync, &StationSync::factsRead, this, &formABSEN::onFacts);
 }
 
+// The server could not be read: a station without a gallery yet takes the
+// one kept in its file, and says how old it is.
+void formABSEN::onGalleryFailed()
+{
+    if (m_refresh->current() || !m_journal)
+        return;
+    GallerySnapshot kept;
+    try {
+        kept = loadGallerySnapshot(m_journal->connection());
+    } catch (const AppError& e) {
+        qWarning().noquote() << "attendance: the gallery kept on the station cannot be read:" << e.description();
+        return;
+    }
+    if (!kept.gallery)
+        return;
+    m_refresh->seed(kept.gallery);
+    m_snapshotAt = kept.serverClock;
+    // No reading of the server since the start: this workstation's clock, set
+    // right by the difference seen at the last reading.
+    if (!m_clock.isSynced())
+        m_clock.sync(QDateTime::currentDateTime().addMSecs(kept.clockOffsetMs));
+    Timer3_Timer();
+    showSyncStatus();
+    armNow();
+}
+
 void formABSEN::showSyncStatus()
 {
-    const StationSync::Status st = m_sync->status();
+    const StationSync::Status st = m_sync ? m_sync->status() : StationSync::Status();
     QStringList parts;
+    if (m_snapshotAt.isValid())
+        parts << QStringLiteral("DATA JARI SALINAN %1").arg(m_snapshotAt.toString(QStringLiteral("dd-MM-yyyy HH:mm")));
     if (!st.online)
         parts << QStringLiteral("SERVER TIDAK TERHUBUNG - %1 ABSEN MENUNGGU DIKIRIM").arg(st.pending);
     if (st.refused > 0)

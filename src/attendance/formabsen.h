@@ -67,6 +67,7 @@ private:
     void showFaceFile();
     void onFacts(const TouchFacts& facts);
     void showSyncStatus();
+    void onGalleryFailed();
     void openJournal();
     void showPicture(QLabel* box, const QImage& img);
     void cmdDAFTAR_Click();
@@ -107,4 +108,5 @@ private:
     StationSync* m_sync = nullptr;
     qint64 m_onScreen = 0; // journal number of the touch shown
     QString m_journalError;
+    QDateTime m_snapshotAt; // the gallery in use was kept from then (invalid: read from the server)
 };

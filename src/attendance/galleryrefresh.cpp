@@ -1,9 +1,14 @@
 #include "attendance/galleryrefresh.h"
 
+#include "attendance/gallerysnapshot.h"
+#include "attendance/stationjournal.h"
+#include "shell/mdlconnection.h"
+
 #include "data/apperror.h"
 #include "data/dialect.h"
 #include "data/sql.h"
 #include "data/utility.h"
+#include "devices/fingerreader.h"
 
 #include <QAtomicInt>
 #include <QDebug>
@@ -133,6 +138,10 @@ GalleryRow fullRow(const QSqlQuery& q)
     r.signature = signatureAt(q, SumRow);
     r.finger1 = decodeStoredFinger(q.value(Finger1).toString(), e.nip, 1, &r.skipped);
     r.finger2 = decodeStoredFinger(q.value(Finger2).toString(), e.nip, 2, &r.skipped);
+    if (r.finger1)
+        r.stored1 = decodeFINGER(q.value(Finger1).toString().trimmed());
+    if (r.finger2)
+        r.stored2 = decodeFINGER(q.value(Finger2).toString().trimmed());
     return r;
 }
 
@@ -309,13 +318,17 @@ GalleryPtr refreshGallery(const Connection& cn, const QString& branch, const Gal
 // Lives on the refresher's thread and owns the connection used there.
 class GalleryRefresher::Worker : public QObject {
 public:
-    explicit Worker(const Connection& source)
-        : m_source(source), m_cn(QStringLiteral("gallery-refresh-%1").arg(nextId.fetchAndAddRelaxed(1)))
+    Worker(const Connection& source, const ServerLogin& login)
+        : m_source(source), m_login(login), m_cn(QStringLiteral("gallery-refresh-%1").arg(nextId.fetchAndAddRelaxed(1)))
     {}
-    ~Worker() override { m_cn.close(); }
+    ~Worker() override
+    {
+        m_snapshot.reset();
+        m_cn.close();
+    }
 
     // Runs on the worker's thread; answers on the refresher's.
-    void refresh(GalleryRefresher* back, const QString& branch, const GalleryPtr& current)
+    void refresh(GalleryRefresher* back, const QString& branch, const GalleryPtr& current, const QString& snapshot)
     {
         RefreshStats stats;
         QDateTime clock;
@@ -323,7 +336,11 @@ public:
         QString error;
         try {
             if (!m_cn.isOpen()) {
-                m_cn.openLike(m_source);
+                // A station started while the server was away never had its connection open.
+                if (m_source.connectionString().isEmpty())
+                    openCONNECTION(m_cn, m_login.uid, m_login.pwd, m_login.userDatabase, m_login.server);
+                else
+                    m_cn.openLike(m_source);
                 const QString setup = Dialect::bulkReadSetup(m_cn.engine());
                 if (!setup.isEmpty())
                     runQuery(m_cn, setup);
@@ -332,6 +349,18 @@ public:
         } catch (const AppError& e) {
             error = e.description();
             m_cn.close(); // opened afresh next time
+        }
+        // Kept in step with every change, so a start without the server has it.
+        if (result && result != current && !snapshot.isEmpty()) {
+            try {
+                if (!m_snapshot)
+                    m_snapshot = std::make_unique<StationJournal>(
+                        snapshot, QStringLiteral("gallery-snapshot-%1").arg(nextId.fetchAndAddRelaxed(1)));
+                saveGallerySnapshot(m_snapshot->connection(), *result, clock);
+            } catch (const AppError& e) {
+                qWarning().noquote() << "attendance: the gallery could not be kept on the station:" << e.description();
+                m_snapshot.reset();
+            }
         }
         QMetaObject::invokeMethod(
             back,
@@ -357,11 +386,13 @@ public:
 private:
     static inline QAtomicInt nextId;
     Connection m_source;
+    ServerLogin m_login;
     Connection m_cn;
+    std::unique_ptr<StationJournal> m_snapshot; // the station file, on this thread
 };
 
 GalleryRefresher::GalleryRefresher(const Connection& source, const QString& branch, QObject* parent)
-    : QObject(parent), m_thread(new QThread), m_worker(new Worker(source)), m_branch(branch)
+    : QObject(parent), m_thread(new QThread), m_worker(new Worker(source, ServerLogin::program())), m_branch(branch)
 {
     m_thread->setObjectName(QStringLiteral("gallery refresh"));
     m_worker->moveToThread(m_thread);
@@ -398,6 +429,18 @@ void GalleryRefresher::start()
     GalleryRefresher* back = this;
     const GalleryPtr current = m_current;
     const QString branch = m_branch;
+    const QString snapshot = m_snapshotFile;
     QMetaObject::invokeMethod(
-        w, [w, back, branch, current] { w->refresh(back, branch, current); }, Qt::QueuedConnection);
+        w, [w, back, branch, current, snapshot] { w->refresh(back, branch, current, snapshot); }, Qt::QueuedConnection);
+}
+
+void GalleryRefresher::keepSnapshot(const QString& stationFile)
+{
+    m_snapshotFile = stationFile;
+}
+
+void GalleryRefresher::seed(const GalleryPtr& gallery)
+{
+    if (!m_current)
+        m_current = gallery;
 }

@@ -48,6 +48,11 @@ public:
     void request();
     bool isBusy() const { return m_busy; }
     const RefreshStats& lastStats() const { return m_stats; }
+    // Keeps every new gallery in the station file as well (empty: nowhere).
+    void keepSnapshot(const QString& stationFile);
+    // Starts from a gallery kept earlier, until the first refresh comes back
+    // (it then reads only what changed since).
+    void seed(const GalleryPtr& gallery);
     // The server clock as the last refresh read it (invalid before).
     QDateTime serverClock() const { return m_clock; }
 
@@ -66,6 +71,7 @@ private:
     GalleryPtr m_current;
     RefreshStats m_stats;
     QDateTime m_clock;
+    QString m_snapshotFile;
     bool m_busy = false;
     bool m_again = false;
 };

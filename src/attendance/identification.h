@@ -24,6 +24,7 @@ struct GalleryRow {
     RowSignature signature;                   // read together with the row
     FingerGallery::EntryPtr finger1, finger2; // null: not enrolled, or not a usable template
     int skipped = 0;                          // stored texts that are not usable templates
+    QByteArray stored1, stored2;              // the usable templates' bytes, for the station's snapshot
 };
 
 // The templates one touch is matched against, in the order that decides who

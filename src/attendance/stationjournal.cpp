@@ -77,7 +77,7 @@ void StationJournal::open()
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
             throw AppError(QStringLiteral("Cannot create the station journal %1: %2").arg(m_file, f.errorString()));
     }
-    m_cn.open(Engine::Sqlite, QStringLiteral("station journal"), m_file);
+    m_cn.open(Engine::Sqlite, kDatabaseName, m_file);
     // Checked by hand: the query helpers would hide the engine's code for damage.
     QSqlQuery check(m_cn.db());
     const bool sound =
@@ -103,7 +103,7 @@ void StationJournal::open()
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
             throw AppError(QStringLiteral("Cannot create the station journal %1: %2").arg(m_file, f.errorString()));
         f.close();
-        m_cn.open(Engine::Sqlite, QStringLiteral("station journal"), m_file);
+        m_cn.open(Engine::Sqlite, kDatabaseName, m_file);
     }
     for (const QString& setup : Dialect::durableLocalFile())
         runQuery(m_cn, setup);
@@ -119,6 +119,7 @@ void StationJournal::createTables()
                                  "GINTERVAL INTEGER NOT NULL, BRANCH TEXT NOT NULL, STATE INTEGER NOT NULL DEFAULT 0, "
                                  "ATTEMPTS INTEGER NOT NULL DEFAULT 0, LASTERROR TEXT)"));
     execSQL(m_cn, QStringLiteral("CREATE INDEX IF NOT EXISTS JOURNAL_STATE ON JOURNAL (STATE, ID)"));
+    execSQL(m_cn, QStringLiteral("CREATE TABLE IF NOT EXISTS STATION (NAME TEXT PRIMARY KEY, VALUE TEXT)"));
 }
 
 qint64 StationJournal::append(const EmployeeRow& e, const QDateTime& moment, int interval, const QString& branch)
@@ -166,4 +167,18 @@ int StationJournal::count(State state) const
 {
     QSqlQuery q = runQuery(m_cn, QStringLiteral("SELECT COUNT(*) FROM JOURNAL WHERE STATE = ?"), {int(state)});
     return q.next() ? q.value(0).toInt() : 0;
+}
+
+void StationJournal::setValue(const QString& key, const QString& value)
+{
+    inTransaction(m_cn, [&] {
+        execSQL(m_cn, QStringLiteral("DELETE FROM STATION WHERE NAME = ?"), {key});
+        execSQL(m_cn, QStringLiteral("INSERT INTO STATION (NAME, VALUE) VALUES (?, ?)"), {key, value});
+    });
+}
+
+QString StationJournal::value(const QString& key) const
+{
+    QSqlQuery q = runQuery(m_cn, QStringLiteral("SELECT VALUE FROM STATION WHERE NAME = ?"), {key});
+    return q.next() ? q.value(0).toString() : QString();
 }

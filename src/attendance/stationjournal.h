@@ -13,6 +13,8 @@
 class StationJournal {
 public:
     enum State { Pending = 0, Applied = 1, Refused = 2 };
+    // The database name its connections carry (Connection::database()).
+    static inline const QString kDatabaseName = QStringLiteral("station journal");
     struct Entry {
         qint64 id = 0; // the journal number: the order touches are applied in
         EmployeeRow employee;
@@ -52,6 +54,9 @@ public:
     // blocking the ones after it; a transient failure leaves it pending.
     void markFailed(qint64 id, const QString& error, bool refused);
     int count(State state) const;
+    // Values the station keeps for a start without the server (the branch's).
+    void setValue(const QString& key, const QString& value);
+    QString value(const QString& key) const;
     // The connection the journal is read through (same thread only).
     const Connection& connection() const { return m_cn; }
 

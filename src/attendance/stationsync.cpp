@@ -59,11 +59,6 @@ ReplayOutcome replayJournal(StationJournal& journal, const AttendanceTarget& tar
     }
 }
 
-ServerLogin ServerLogin::program()
-{
-    return {gUID, gPWD, gSERVER, kUserDatabase, gDBAR1};
-}
-
 // Lives on the sync thread and owns the connections used there.
 class StationSync::Worker : public QObject {
 public:

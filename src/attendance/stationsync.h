@@ -33,14 +33,6 @@ struct ReplayOutcome {
 ReplayOutcome replayJournal(StationJournal& journal, const AttendanceTarget& target, qint64 factsFor = 0,
                             TouchFacts* facts = nullptr);
 
-// The login the station's worker opens its own connections with.
-struct ServerLogin {
-    QString uid, pwd, server;
-    QString userDatabase, arDatabase;
-    // The program's (gUID, gPWD, gSERVER, the user database and gDBAR1).
-    static ServerLogin program();
-};
-
 // Replays the station journal on a thread of its own with connections of
 // its own, so that the screen never waits for the server: after every
 // touch, and while the server is away every 15 s, backing off to 60 s,

@@ -1,5 +1,6 @@
 #include "shell/mdlmain.h"
 
+#include "attendance/stationjournal.h"
 #include "data/apperror.h"
 #include "data/utility.h"
 #include "shell/branchparams.h"
@@ -25,23 +26,29 @@ namespace {
 // The parameter file's name matches whatever its case on disk.
 QString findIgnoringCase(const QString& path)
 {
-    if (QFileInfo::exists(path)) return path;
+    if (QFileInfo::exists(path))
+        return path;
     const QFileInfo fi(path);
     const QDir dir = fi.absoluteDir();
     for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden))
-        if (entry.compare(fi.fileName(), Qt::CaseInsensitive) == 0) return dir.filePath(entry);
+        if (entry.compare(fi.fileName(), Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
     return {};
 }
 
 QString readFirstLine(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw AppError(f.errorString());
-    if (f.atEnd()) throw AppError(QStringLiteral("Input past end of file"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw AppError(f.errorString());
+    if (f.atEnd())
+        throw AppError(QStringLiteral("Input past end of file"));
     QByteArray line = f.readLine();
-    while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
     QString text;
-    for (const char c : line) text += cp1252Char(uchar(c));
+    for (const char c : line)
+        text += cp1252Char(uchar(c));
     return text;
 }
 
@@ -50,7 +57,8 @@ qint16 daysBetween(const QDate& from, const QDate& to)
 {
     const double d = double(from.daysTo(to));
     const double r = std::nearbyint(d);
-    if (r > 32767 || r < -32768) throw AppError(QStringLiteral("Overflow"));
+    if (r > 32767 || r < -32768)
+        throw AppError(QStringLiteral("Overflow"));
     return qint16(r);
 }
 
@@ -59,12 +67,14 @@ bool versionGate()
 {
     const QString condition = QStringLiteral("versi = ?");
     if (!isEXIST(cnUSER, QStringLiteral("TBLVERSIABSEN"), condition, {gVERSI})) {
-        MsgBox::show(nullptr, QStringLiteral("VERSI PROGRAM ANDA TIDAK TERDAFTAR DITABLE \r\nSILAKAN MINTA VERSI TERBARU DARI IT..."),
-                     QStringLiteral("INFORMASI"), MsgBox::Information);
+        MsgBox::show(
+            nullptr,
+            QStringLiteral("VERSI PROGRAM ANDA TIDAK TERDAFTAR DITABLE \r\nSILAKAN MINTA VERSI TERBARU DARI IT..."),
+            QStringLiteral("INFORMASI"), MsgBox::Information);
         return false;
     }
-    const QDate expiry = toDateValue(getVALUE(cnUSER, QStringLiteral("TBLVERSIABSEN"), condition, {gVERSI},
-                                              QStringLiteral("tanggal")));
+    const QDate expiry =
+        toDateValue(getVALUE(cnUSER, QStringLiteral("TBLVERSIABSEN"), condition, {gVERSI}, QStringLiteral("tanggal")));
     RecordsetPtr rs = openRS(cnUSER, QStringLiteral("TBLVERSI"));
     if (rs->recordCount() == 0) {
         closeRS(rs);
@@ -74,20 +84,25 @@ bool versionGate()
     const QDate today = getSERVERDATE().date();
     const qint16 daysLeft = daysBetween(today, expiry);
     closeRS(rs);
-    if (currentVersion == gVERSI) return true;
+    if (currentVersion == gVERSI)
+        return true;
     const QString iso = QStringLiteral("yyyy-MM-dd");
     if (expiry.toString(iso) < today.toString(iso)) {
-        MsgBox::show(nullptr, QStringLiteral("VERSI PROGRAM LAMA ANDA (") + gVERSI +
-                         QStringLiteral(") EXPIRED...SILAKAN UPDATE PROGRAM ABSEN ANDA \r\nDENGAN VERSI TERBARU DARI IT...(") +
-                         currentVersion + u')',
-                     QStringLiteral("INFORMASI"), MsgBox::Information);
+        MsgBox::show(
+            nullptr,
+            QStringLiteral("VERSI PROGRAM LAMA ANDA (") + gVERSI +
+                QStringLiteral(") EXPIRED...SILAKAN UPDATE PROGRAM ABSEN ANDA \r\nDENGAN VERSI TERBARU DARI IT...(") +
+                currentVersion + u')',
+            QStringLiteral("INFORMASI"), MsgBox::Information);
         return false;
     }
-    MsgBox::show(nullptr, QStringLiteral("MASA VERSI PROGRAM LAMA ANDA : ") + gVERSI + QStringLiteral(" AKTIF TINGGAL : ") +
-                     QString::number(daysLeft) +
-                     QStringLiteral(" HARI LAGI,\r\nSILAKAN UPDATE PROGRAM ABSEN ANDA DENGAN VERSI TERBARU DARI IT...(") +
-                     currentVersion + u')',
-                 QStringLiteral("INFORMASI"), MsgBox::Information);
+    MsgBox::show(
+        nullptr,
+        QStringLiteral("MASA VERSI PROGRAM LAMA ANDA : ") + gVERSI + QStringLiteral(" AKTIF TINGGAL : ") +
+            QString::number(daysLeft) +
+            QStringLiteral(" HARI LAGI,\r\nSILAKAN UPDATE PROGRAM ABSEN ANDA DENGAN VERSI TERBARU DARI IT...(") +
+            currentVersion + u')',
+        QStringLiteral("INFORMASI"), MsgBox::Information);
     return true;
 }
 
@@ -97,7 +112,8 @@ void fillStatusBar(mdiUTAMA* w)
     w->setPanelText(5, getSERVERDATE().toString(QStringLiteral("HH:mm:ss")));
     w->setPanelText(7, getSERVERDATE().toString(QStringLiteral("dd-MM-yyyy")));
     QString user = gUSERID;
-    while (user.startsWith(u' ')) user.remove(0, 1);
+    while (user.startsWith(u' '))
+        user.remove(0, 1);
     w->setPanelText(9, user);
     w->setPanelText(10, QStringLiteral("Bulan Aktif : ") + gBULANAKTIF.toString(QStringLiteral("MM")));
     w->setPanelText(11, gVERSILABEL);
@@ -109,10 +125,63 @@ QString paramFilePath()
 #ifdef Q_OS_WIN
     return QStringLiteral("C:\\WINDOWS\\SYSTEM32\\PARAMCAB.TXT");
 #else
-    if (!Installation::current().paramFile.isEmpty()) return Installation::current().paramFile;
+    if (!Installation::current().paramFile.isEmpty())
+        return Installation::current().paramFile;
     const QString env = qEnvironmentVariable("TAMVIRA_PARAMCAB");
     return env.isEmpty() ? QStringLiteral("/etc/tamvira/PARAMCAB.TXT") : env;
 #endif
+}
+
+// The settings every start reads: the branch's program name from the
+// parameter file, the server and login from the settings store (the setup
+// window when they are incomplete). False: the program ends.
+static bool readStartSettings(bool showSetup)
+{
+    const Installation& inst = Installation::current();
+    const QString paramFile = findIgnoringCase(paramFilePath());
+    if (paramFile.isEmpty()) {
+        MsgBox::show(nullptr, QStringLiteral("Error, File Parameter Cabang tidak ada ....!"), QStringLiteral("Tamvira"),
+                     MsgBox::Information);
+        return false;
+    }
+    gAPPNAME = readFirstLine(paramFile);
+
+    if (showSetup || !tvrUTILS::instance().isSetUp()) {
+        formSETUP setup;
+        setup.exec();
+        if (!tvrUTILS::instance().isSetUp()) {
+            MsgBox::show(nullptr, QStringLiteral("Application is not setup. Cant run."), QStringLiteral("APP Error"));
+            return false;
+        }
+    }
+
+    tvrPARM& parm = tvrPARM::instance();
+    gUID.clear();
+    gPWD.clear();
+    gSERVER = parm.getRParm(SetupKey::SERVER, QString());
+    gSERVERSTORED = gSERVER;
+    gDBAR1 = parm.getRParm(SetupKey::DBAR1, QString());
+    gUID = parm.getRParm(SetupKey::UID, QString());
+    gPWD = parm.getRParm(SetupKey::PWD, QString());
+
+    if (!gSERVER.isEmpty()) {
+        if (inst.knownServers.contains(gSERVER)) {
+            gSERVER = unscrambleTEXT(gSERVER, inst.scrambleKey);
+        } else {
+            gSERVERSTORED = scrambleTEXT(gSERVER, inst.scrambleKey);
+            parm.setRParm(SetupKey::SERVER, gSERVERSTORED);
+        }
+    }
+    if (!gPWD.isEmpty()) {
+        if (inst.knownPasswords.contains(gPWD))
+            gPWD = unscrambleTEXT(gPWD, inst.scrambleKey);
+        else
+            parm.setRParm(SetupKey::PWD, scrambleTEXT(gPWD, inst.scrambleKey));
+    }
+    const qsizetype slash = gSERVER.indexOf(u'\\');
+    gHOST = slash >= 0 ? gSERVER.left(slash) : gSERVER;
+
+    return true;
 }
 
 bool Main(bool showSetup)
@@ -120,63 +189,24 @@ bool Main(bool showSetup)
     gVERSI = QStringLiteral("003");
     gVERSILABEL = QStringLiteral("003.5");
     try {
-        const Installation& inst = Installation::current();
-        const QString paramFile = findIgnoringCase(paramFilePath());
-        if (paramFile.isEmpty()) {
-            MsgBox::show(nullptr, QStringLiteral("Error, File Parameter Cabang tidak ada ....!"), QStringLiteral("Tamvira"),
-                         MsgBox::Information);
+        if (!readStartSettings(showSetup))
             return false;
-        }
-        gAPPNAME = readFirstLine(paramFile);
-
-        if (showSetup || !tvrUTILS::instance().isSetUp()) {
-            formSETUP setup;
-            setup.exec();
-            if (!tvrUTILS::instance().isSetUp()) {
-                MsgBox::show(nullptr, QStringLiteral("Application is not setup. Cant run."), QStringLiteral("APP Error"));
-                return false;
-            }
-        }
-
-        tvrPARM& parm = tvrPARM::instance();
-        gUID.clear();
-        gPWD.clear();
-        gSERVER = parm.getRParm(SetupKey::SERVER, QString());
-        gSERVERSTORED = gSERVER;
-        gDBAR1 = parm.getRParm(SetupKey::DBAR1, QString());
-        gUID = parm.getRParm(SetupKey::UID, QString());
-        gPWD = parm.getRParm(SetupKey::PWD, QString());
-
-        if (!gSERVER.isEmpty()) {
-            if (inst.knownServers.contains(gSERVER)) {
-                gSERVER = unscrambleTEXT(gSERVER, inst.scrambleKey);
-            } else {
-                gSERVERSTORED = scrambleTEXT(gSERVER, inst.scrambleKey);
-                parm.setRParm(SetupKey::SERVER, gSERVERSTORED);
-            }
-        }
-        if (!gPWD.isEmpty()) {
-            if (inst.knownPasswords.contains(gPWD))
-                gPWD = unscrambleTEXT(gPWD, inst.scrambleKey);
-            else
-                parm.setRParm(SetupKey::PWD, scrambleTEXT(gPWD, inst.scrambleKey));
-        }
-        const qsizetype slash = gSERVER.indexOf(u'\\');
-        gHOST = slash >= 0 ? gSERVER.left(slash) : gSERVER;
 
         gCONNECTOK = true;
         {
             formPROGRESSBAR progress;
             progress.exec();
         }
-        if (!gCONNECTOK) return false;
+        if (!gCONNECTOK)
+            return false;
 
         openCONNECTION(cnAR, gUID, gPWD, gDBAR1, gSERVER);
         openCONNECTION(cnUSER, gUID, gPWD, kUserDatabase, gSERVER);
-        gREPORTCONN = QStringLiteral("DSN = ") + gSERVER + QStringLiteral(";UID = ") + gUID + QStringLiteral(";PWD = ") +
-                      gPWD + QStringLiteral(";DSQ = ") + gDBAR1;
+        gREPORTCONN = QStringLiteral("DSN = ") + gSERVER + QStringLiteral(";UID = ") + gUID +
+                      QStringLiteral(";PWD = ") + gPWD + QStringLiteral(";DSQ = ") + gDBAR1;
 
-        if (!versionGate()) return false;
+        if (!versionGate())
+            return false;
 
         loadBranchParameters();
         gLOGINOK = false;
@@ -192,4 +222,49 @@ bool Main(bool showSetup)
         MsgBox::show(nullptr, QString::fromLocal8Bit(e.what()), QString(), MsgBox::NoIcon, MsgBox::OkOnly);
     }
     return mdiUTAMA::instance() != nullptr;
+}
+
+namespace {
+const QStringList kStationKeys = {QStringLiteral("KODECAB"), QStringLiteral("NAMACABANG"), QStringLiteral("INTERVAL"),
+                                  QStringLiteral("NOCABANG")};
+} // namespace
+
+QWidget* MainStation(const std::function<QWidget*()>& makeStation)
+{
+    gVERSI = QStringLiteral("003");
+    gVERSILABEL = QStringLiteral("003.5");
+    try {
+        if (!readStartSettings(false))
+            return nullptr;
+        StationJournal station(StationJournal::defaultFile(), QStringLiteral("station-start"));
+        try {
+            openCONNECTION(cnAR, gUID, gPWD, gDBAR1, gSERVER);
+            openCONNECTION(cnUSER, gUID, gPWD, kUserDatabase, gSERVER);
+            if (!versionGate())
+                return nullptr;
+            loadBranchParameters();
+            const QStringList values = {gKODECAB, gNAMACABANG, QString::number(gINTERVAL), gNOCABANG};
+            for (int i = 0; i < kStationKeys.size(); ++i)
+                station.setValue(kStationKeys.at(i), values.at(i));
+        } catch (const AppError& e) {
+            // The station goes on with what it kept; its worker connects when the server is back.
+            cnAR.close();
+            cnUSER.close();
+            if (station.value(kStationKeys.first()).isEmpty())
+                throw AppError(e.description() +
+                               QStringLiteral("\r\nStasiun absen ini belum pernah terhubung ke server."));
+            qWarning().noquote() << "station: starting without the server:" << e.description();
+            gKODECAB = station.value(kStationKeys.at(0));
+            gNAMACABANG = station.value(kStationKeys.at(1));
+            gINTERVAL = qint16(station.value(kStationKeys.at(2)).toInt());
+            gNOCABANG = station.value(kStationKeys.at(3));
+        }
+    } catch (const AppError& e) {
+        MsgBox::show(nullptr, e.description(), QString(), MsgBox::NoIcon, MsgBox::OkOnly);
+        return nullptr;
+    }
+    QWidget* w = makeStation();
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->showFullScreen();
+    return w;
 }

@@ -1,5 +1,8 @@
 #pragma once
 #include <QString>
+#include <functional>
+
+class QWidget;
 
 class mdiUTAMA;
 
@@ -8,6 +11,12 @@ class mdiUTAMA;
 // Returns true when the main window is open (the program goes on); the
 // window is then mdiUTAMA::instance().
 bool Main(bool showSetup = false);
+
+// The station start: the attendance window made by makeStation, alone and
+// full screen, without the main window. When the server cannot be reached
+// the branch's values come from the station's file (kept at the last start
+// that reached it). Returns the window; null when the program ends.
+QWidget* MainStation(const std::function<QWidget*()>& makeStation);
 
 // Where the branch parameter file is: the fixed path on Windows; elsewhere
 // the installation's, $TAMVIRA_PARAMCAB, or /etc/tamvira/PARAMCAB.TXT.

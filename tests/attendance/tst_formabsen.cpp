@@ -136,6 +136,7 @@ private slots:
     void offlineTouchesWaitAndComeBack();
     void journalWriteFailureShowsNoThanks();
     void screenFreeWhileReconnecting();
+    void startWithServerDownUsesTheKeptGallery();
 };
 
 void tst_formabsen::opening()
@@ -700,6 +701,33 @@ void tst_formabsen::screenFreeWhileReconnecting()
     sync->retryNow();
     QVERIFY(s.settle());
     QCOMPARE(s.attendance().size(), 2);
+}
+
+void tst_formabsen::startWithServerDownUsesTheKeptGallery()
+{
+    Station s(QDateTime(QDate(2026, 12, 14), QTime(7, 30)));
+    s.sim->setParent(nullptr);
+    s.w.reset(); // the gallery read at this start stays in the station's file
+    // Every statement to the databases fails; the station's own file answers.
+    setStatementFault([](const Connection& cn) { return cn.database() != StationJournal::kDatabaseName; });
+    s.open();
+    QVERIFY(s.settle());
+    QCOMPARE(s.text("Label2"), QStringLiteral("DATA JARI SALINAN 14-12-2026 07:30 | SERVER TIDAK TERHUBUNG - "
+                                              "0 ABSEN MENUNGGU DIKIRIM"));
+    // No server reading since the start: the clock is this machine's, set right by the difference kept.
+    QVERIFY2(s.text("lblJAM").startsWith(QStringLiteral("07:3")), qPrintable(s.text("lblJAM")));
+    QVERIFY(s.touch(QStringLiteral("1010003:1")));
+    QCOMPARE(s.text("lblUSER").section(u',', 1), QStringLiteral("  AGUS PRATAMA (ID : 1010003)"));
+    QCOMPARE(s.label1AtResult, QStringLiteral("TERIMA KASIH !!!"));
+    QVERIFY(s.text("Label2").endsWith(QStringLiteral("1 ABSEN MENUNGGU DIKIRIM")));
+    setStatementFault({});
+    s.w->sync()->retryNow();
+    QVERIFY(s.settle());
+    QCOMPARE(s.attendance(), QStringList{QStringLiteral("1010003|101|101|IN")});
+    // The next refresh reads the server again, and the line goes.
+    s.w->galleryRefresher()->request();
+    QVERIFY(s.settle());
+    QCOMPARE(s.text("Label2"), QString());
 }
 
 QTEST_MAIN(tst_formabsen)
