@@ -1,3 +1,5 @@
+#include "app/program.h"
+#include "attendance/stationjournal.h"
 #include "data/ping.h"
 #include "data/sql.h"
 #include "shell/globals.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -272,6 +275,42 @@ private slots:
                 QCOMPARE(shown[0].caption, QStringLiteral("INFORMASI"));
                 QCOMPARE(shown[0].icon, MsgBox::Information);
             }
+        }
+    }
+
+    // The station start: the attendance window alone; without the server it
+    // starts on the branch values kept at the last start that reached it.
+    void stationStartsWithoutTheServer()
+    {
+        TestEnv env;
+        storeSettings(known(0), Installation::current().knownPasswords.at(0));
+        auto serverAway = [](bool away) {
+            if (away)
+                setStatementFault([](const Connection& cn) { return cn.database() != StationJournal::kDatabaseName; });
+            else
+                setStatementFault({});
+        };
+        serverAway(true);
+        QVERIFY(!MainStation(makeStationWindow));
+        const auto shown = MsgBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].text.endsWith(QStringLiteral("Stasiun absen ini belum pernah terhubung ke server.")));
+        serverAway(false);
+        for (const bool away : {false, true}) {
+            resetGlobals();
+            serverAway(away);
+            QPointer<QWidget> w = MainStation(makeStationWindow);
+            serverAway(false);
+            QVERIFY(w);
+            QCOMPARE(w->objectName(), QStringLiteral("formABSEN"));
+            QVERIFY(w->isFullScreen());
+            QVERIFY(!mdiUTAMA::instance());
+            QCOMPARE(gKODECAB, QStringLiteral("101"));
+            QCOMPARE(gNAMACABANG, QStringLiteral("CABANG JAKARTA TIMUR"));
+            QCOMPARE(cnUSER.isOpen(), !away);
+            QVERIFY(MsgBox::takeShown().isEmpty());
+            w->close();
+            QTRY_VERIFY(!w);
         }
     }
 
