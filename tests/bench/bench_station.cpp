@@ -1,0 +1,218 @@
+// Measures the station journal and the station around it, on the engine the
+// test fixture gives (embedded; PostgreSQL with TAMVIRA_TEST_ENGINE):
+//  - from the server's return to an empty journal, 1,000 touches pending;
+//  - the longest gap of the window's thread (a 5 ms timer's ticks) while
+//    the first gallery of 10,000 employees is read, while touches are made
+//    with the server away, and while the station reconnects and replays;
+//  - the journal's size per 1,000 touches.
+// Run by hand: bench_station [runs]
+#include "attendance/formabsen.h"
+#include "attendance/stationjournal.h"
+#include "attendance/stationsync.h"
+#include "data/sql.h"
+#include "devices/simulatedreader.h"
+#include "shell/globals.h"
+#include "support/testdb.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+struct Summary {
+    double median, min, max;
+};
+Summary summarise(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return {median, v.first(), v.last()};
+}
+void print(const char* what, const QList<double>& v, const char* unit)
+{
+    const Summary s = summarise(v);
+    std::printf("%-58s median %8.1f %s  range %.1f..%.1f  (%d runs)\n", what, s.median, unit, s.min, s.max,
+                int(v.size()));
+    std::fflush(stdout);
+}
+
+void enroll(int employees)
+{
+    inTransaction(cnUSER, [&] {
+        for (int i = 0; i < employees; ++i) {
+            const QString nip = QStringLiteral("7%1").arg(i, 6, 10, QLatin1Char('0'));
+            execSQL(cnUSER,
+                    QStringLiteral("INSERT INTO DATAKARYAWAN (cabang, nip, namakaryawan, userid, dept, aktif, finger1, "
+                                   "finger2) VALUES ('101', ?, ?, '', 'MKT', '0', ?, ?)"),
+                    {nip, QStringLiteral("PEGAWAI %1").arg(i),
+                     encodeFINGER(SimulatedReader::templateFor(nip + QStringLiteral(":1"))),
+                     encodeFINGER(SimulatedReader::templateFor(nip + QStringLiteral(":2")))});
+        }
+    });
+}
+
+void serverAway(bool away)
+{
+    if (away)
+        setStatementFault([](const Connection& cn) { return cn.database() != StationJournal::kDatabaseName; });
+    else
+        setStatementFault({});
+}
+
+// The longest time between two ticks of a 5 ms timer on this thread.
+class GapWatch {
+public:
+    GapWatch()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    double stop()
+    {
+        m_timer.stop();
+        return m_longest / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0, m_longest = 0;
+};
+
+// Waits, serving events, until done() holds (at most ms).
+template <typename F>
+bool until(F done, int ms = 120000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// 1,000 touches journaled while the server was away, then the server back.
+void drain(int runs)
+{
+    QList<double> ms, perTouch, bytes;
+    for (int run = 0; run < runs; ++run) {
+        TestEnv env;
+        env.openBranch();
+        const QString file = StationJournal::defaultFile();
+        {
+            StationJournal j(file, QStringLiteral("bench-journal"));
+            QSqlQuery q = runQuery(cnUSER, QStringLiteral("SELECT NIP, NAMAKARYAWAN, USERID, USERID2, DEPT, AOTAGIH1, "
+                                                          "AOTAGIH2, AOTAGIH3, CABANG FROM DATAKARYAWAN "
+                                                          "WHERE CABANG = '101' AND aktif = '0' ORDER BY NIP"));
+            QList<EmployeeRow> staff;
+            while (q.next())
+                staff << EmployeeRow{q.value(0).toString(), q.value(1).toString(),
+                                     q.value(2).toString(), q.value(3).toString(),
+                                     q.value(4).toString(), q.value(5).toString(),
+                                     q.value(6).toString(), q.value(7).toString(),
+                                     q.value(8).toString(), false};
+            q.finish();
+            QDateTime at(QDate(2026, 12, 14), QTime(6, 0));
+            for (int i = 0; i < 1000; ++i) {
+                at = at.addSecs(97 * 60);
+                j.append(staff.at(i % staff.size()), at, 0, gKODECAB);
+            }
+            const qint64 size = QFileInfo(file).size() + QFileInfo(file + QStringLiteral("-wal")).size();
+            bytes << double(size) / 1024.0;
+        }
+        serverAway(true);
+        StationSync sync(file, ServerLogin::program());
+        until([&] { return sync.isIdle(); });
+        serverAway(false);
+        QElapsedTimer t;
+        t.start();
+        sync.retryNow();
+        if (!until([&] { return sync.isIdle() && sync.status().pending == 0; }))
+            std::printf("journal not emptied: %d pending\n", sync.status().pending);
+        const double elapsed = t.nsecsElapsed() / 1e6;
+        ms << elapsed;
+        perTouch << elapsed / 1000.0;
+    }
+    print("server back -> journal empty, 1,000 touches", ms, "ms");
+    print("  per touch", perTouch, "ms");
+    print("journal file (+ WAL) after 1,000 touches", bytes, "KiB");
+}
+
+// The station at 10,000 employees: how long its thread is ever kept from its events.
+void gaps(int runs)
+{
+    QList<double> firstRead, offline, reconnect, reread;
+    for (int run = 0; run < runs; ++run) {
+        TestEnv env;
+        env.openBranch();
+        enroll(10000);
+        GapWatch watch;
+        auto* sim = new SimulatedReader;
+        watch.start();
+        formABSEN w(nullptr, sim);
+        sim->setParent(&w);
+        w.show();
+        until([&] { return w.galleryRefresher()->current() && !w.galleryRefresher()->isBusy(); });
+        firstRead << watch.stop();
+
+        serverAway(true);
+        watch.start();
+        for (int i = 0; i < 20; ++i) {
+            QSignalSpy spy(sim, &FingerReader::identified);
+            sim->touch(QStringLiteral("7%1:1").arg(i * 37, 6, 10, QLatin1Char('0')));
+            spy.wait(10000);
+        }
+        until([&] { return w.sync()->isIdle(); });
+        offline << watch.stop();
+
+        serverAway(false);
+        watch.start();
+        w.sync()->retryNow();
+        until([&] { return w.sync()->isIdle() && w.sync()->status().pending == 0; });
+        reconnect << watch.stop();
+
+        // A re-read after a change to every row.
+        execSQL(cnUSER, QStringLiteral("UPDATE DATAKARYAWAN SET namakaryawan = namakaryawan || ' '"));
+        watch.start();
+        w.galleryRefresher()->request();
+        QSignalSpy back(w.galleryRefresher(), &GalleryRefresher::refreshed);
+        back.wait(120000);
+        until([&] { return !w.galleryRefresher()->isBusy(); });
+        reread << watch.stop();
+    }
+    print("longest UI gap: first gallery read, 10,000 employees", firstRead, "ms");
+    print("longest UI gap: 20 touches, server away", offline, "ms");
+    print("longest UI gap: reconnect and replay of 20", reconnect, "ms");
+    print("longest UI gap: re-read, every row changed", reread, "ms");
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    std::printf("engine: %s\n",
+                qEnvironmentVariable("TAMVIRA_TEST_ENGINE", QStringLiteral("embedded")).toUtf8().constData());
+    drain(runs);
+    gaps(runs);
+    return 0;
+}
