@@ -83,7 +83,8 @@ void issueKEY(const Connection& c, const QString& u, const QDateTime& server, co
         });
 }
 
-void writeAttendance(const EmployeeRow& e, const QDateTime& server, const QDateTime& local, const AttendanceTarget& t)
+void writeAttendance(const EmployeeRow& e, const QDateTime& server, const QDateTime& local, const AttendanceTarget& t,
+                     bool again)
 {
     const Connection& user = *t.user;
     const QString direction = attendanceDirection(server, t.interval);
@@ -102,13 +103,18 @@ void writeAttendance(const EmployeeRow& e, const QDateTime& server, const QDateT
                     {cabang, e.nip, e.nama, day, now, direction, latenessText(local.time()), t.branch});
         },
         [&] {
-            // A clock-in at the very moment of the first one is that clock-in
-            // applied again, and leaves the row as it made it.
-            if (direction == kIn)
+            // Applied again, a clock-in at the very moment of the first one
+            // is that clock-in, and leaves the row as it made it.
+            if (direction == kIn && again)
                 execSQL(user,
                         QStringLiteral("UPDATE ABSENKARYAWAN SET JAM_IN = ?, KETERANGAN = ? "
                                        "WHERE NIP = ? AND TANGGAL = ? AND JAM <> ?"),
                         {now, kIn, e.nip, day, now});
+            else if (direction == kIn)
+                execSQL(user,
+                        QStringLiteral("UPDATE ABSENKARYAWAN SET JAM_IN = ?, KETERANGAN = ? "
+                                       "WHERE NIP = ? AND TANGGAL = ?"),
+                        {now, kIn, e.nip, day});
             else
                 execSQL(user,
                         QStringLiteral("UPDATE ABSENKARYAWAN SET JAM_OUT = ?, KETERANGAN = CASE WHEN JAM = ? "
@@ -218,10 +224,10 @@ QString latenessText(const QTime& local)
     return QTime(minutes / 60, minutes % 60).toString(QStringLiteral("HH:mm"));
 }
 
-void insDATA(const EmployeeRow& e, const QDateTime& server, const AttendanceTarget& target)
+void insDATA(const EmployeeRow& e, const QDateTime& server, const AttendanceTarget& target, bool again)
 {
     const QDateTime local = localTime(server, target.interval);
-    writeAttendance(e, server, local, target);
+    writeAttendance(e, server, local, target, again);
     if (e.dept == kFinance) {
         if (!e.userid.trimmed().isEmpty())
             issueKeys(e, server, local, target);

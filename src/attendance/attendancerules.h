@@ -58,10 +58,10 @@ QString latenessText(const QTime& local);
 
 // Records one identified touch: the day's ABSENKARYAWAN row, then the day
 // key of finance staff or the collector codes of the others. A failing
-// statement throws; the ones before it stay done. The same touch applied
-// twice leaves the same rows (only the day key drawn anew), so a touch whose
-// writes were done but not recorded as done can be applied again.
-void insDATA(const EmployeeRow& e, const QDateTime& server, const AttendanceTarget& target);
+// statement throws; the ones before it stay done. again: the touch may have
+// been applied before (its writes done, their end not recorded); it then
+// leaves the same rows (only the day key drawn anew).
+void insDATA(const EmployeeRow& e, const QDateTime& server, const AttendanceTarget& target, bool again = false);
 void insDATA(const EmployeeRow& e, const QDateTime& server); // on the program's connections
 void insDATA(const EmployeeRow& e);                          // at the server clock of the moment
 

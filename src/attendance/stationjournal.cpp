@@ -150,16 +150,19 @@ StationJournal::Entry StationJournal::entry(qint64 id) const
     return q.next() ? entryAt(q) : Entry();
 }
 
+void StationJournal::markStarted(qint64 id)
+{
+    execSQL(m_cn, QStringLiteral("UPDATE JOURNAL SET ATTEMPTS = ATTEMPTS + 1 WHERE ID = ?"), {id});
+}
+
 void StationJournal::markApplied(qint64 id)
 {
-    execSQL(m_cn,
-            QStringLiteral("UPDATE JOURNAL SET STATE = ?, ATTEMPTS = ATTEMPTS + 1, LASTERROR = NULL WHERE ID = ?"),
-            {int(Applied), id});
+    execSQL(m_cn, QStringLiteral("UPDATE JOURNAL SET STATE = ?, LASTERROR = NULL WHERE ID = ?"), {int(Applied), id});
 }
 
 void StationJournal::markFailed(qint64 id, const QString& error, bool refused)
 {
-    execSQL(m_cn, QStringLiteral("UPDATE JOURNAL SET STATE = ?, ATTEMPTS = ATTEMPTS + 1, LASTERROR = ? WHERE ID = ?"),
+    execSQL(m_cn, QStringLiteral("UPDATE JOURNAL SET STATE = ?, LASTERROR = ? WHERE ID = ?"),
             {int(refused ? Refused : Pending), error, id});
 }
 

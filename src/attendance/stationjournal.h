@@ -48,6 +48,9 @@ public:
     QList<Entry> pending(int limit) const;
     // One touch as recorded (id 0 when there is none).
     Entry entry(qint64 id) const;
+    // The touch is about to be written to the server (counted in attempts
+    // before it starts, so a touch cut short is known as tried).
+    void markStarted(qint64 id);
     // The touch has been written to the server.
     void markApplied(qint64 id);
     // The touch failed: a refused one is kept with its error and stops

@@ -2,6 +2,8 @@
 
 #include "attendance/identification.h"
 #include "data/apperror.h"
+#include "data/dialect.h"
+#include "data/sql.h"
 #include "shell/globals.h"
 #include "shell/mdlconnection.h"
 
@@ -29,7 +31,8 @@ ReplayOutcome replayJournal(StationJournal& journal, const AttendanceTarget& tar
             as.branch = t.branch;
             as.interval = t.interval;
             try {
-                insDATA(t.employee, t.moment, as);
+                journal.markStarted(t.id);
+                insDATA(t.employee, t.moment, as, t.attempts > 0);
             } catch (const AppError& e) {
                 out.error = e.description();
                 journal.markFailed(t.id, e.description(), !e.isTransient());
@@ -85,10 +88,20 @@ public:
             // server restarted): such a failure gets one fresh attempt.
             bool fresh = !m_user.isOpen();
             for (;;) {
-                openAll();
-                AttendanceTarget t{&m_user,     &m_ar,          &m_other, m_login.uid,
-                                   m_login.pwd, m_login.server, branch,   interval};
-                const ReplayOutcome o = replayJournal(*m_journal, t, factsFor, &facts);
+                ReplayOutcome o;
+                try {
+                    openAll();
+                    // Asked even with nothing to send: the station says online only once the server answered.
+                    runQuery(m_user, Dialect::serverClockSelect(m_user.engine()));
+                    AttendanceTarget t{&m_user,     &m_ar,          &m_other, m_login.uid,
+                                       m_login.pwd, m_login.server, branch,   interval};
+                    o = replayJournal(*m_journal, t, factsFor, &facts);
+                } catch (const AppError& e) {
+                    if (!e.isTransient())
+                        throw;
+                    o.interrupted = true;
+                    o.error = e.description();
+                }
                 if (!o.interrupted)
                     break;
                 closeAll();

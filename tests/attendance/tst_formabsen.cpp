@@ -55,10 +55,15 @@ struct Station {
         GalleryRefresher* r = w->galleryRefresher();
         if (!r)
             return false;
-        QSignalSpy back(r, &GalleryRefresher::refreshed);
-        while (r->isBusy())
-            if (!back.wait(5000))
+        // Back or failed: both answer on this thread, so none comes between the check and the wait.
+        while (r->isBusy()) {
+            QEventLoop loop;
+            QTimer::singleShot(5000, &loop, [&] { loop.exit(1); });
+            QObject::connect(r, &GalleryRefresher::refreshed, &loop, [&] { loop.exit(0); });
+            QObject::connect(r, &GalleryRefresher::failed, &loop, [&] { loop.exit(0); });
+            if (loop.exec() != 0)
                 return false;
+        }
         // ...and the touches journaled are at the server.
         if (StationSync* sync = w->sync()) {
             QSignalSpy done(sync, &StationSync::statusChanged);

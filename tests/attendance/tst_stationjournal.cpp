@@ -158,8 +158,10 @@ void tst_stationjournal::recordsWhatReplayNeeds()
     QCOMPARE(e.interval, 1);
     QCOMPARE(e.branch, QStringLiteral("101"));
     QCOMPARE(e.state, StationJournal::Pending);
+    j.markStarted(id);
     j.markFailed(id, QStringLiteral("gone"), false);
     QCOMPARE(j.entry(id).attempts, 1);
+    QCOMPARE(j.entry(id).lastError, QStringLiteral("gone"));
     QCOMPARE(j.count(StationJournal::Pending), 1);
     QCOMPARE(TestEnv::scalar(j.connection(), QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     QCOMPARE(TestEnv::scalar(j.connection(), QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
@@ -244,6 +246,7 @@ void tst_stationjournal::killedBetweenApplyAndMark()
     Journal j(StationJournal::defaultFile());
     j.j->append(t[0].e, t[0].moment, gINTERVAL, gKODECAB);
     // Written to the server; the program ends before the mark.
+    j.j->markStarted(1);
     insDATA(t[0].e, t[0].moment, j.target());
     j.reopen(StationJournal::defaultFile());
     QCOMPARE(j.j->count(StationJournal::Pending), 1);

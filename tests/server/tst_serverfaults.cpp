@@ -26,8 +26,6 @@
 // connection or keeps a statement waiting. Needs the test server; without
 // one every case fails.
 namespace {
-const QString kLost = QStringLiteral(
-    "ERROR DATABASE: The connection to the database server was lost. The next operation connects again.");
 
 int count(const Connection& cn, const QString& sql, const QVariantList& values = {})
 {
@@ -93,6 +91,16 @@ struct Station {
             return false;
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+        return true;
+    }
+    // Waits until the station's worker has nothing running.
+    bool synced()
+    {
+        StationSync* sync = w->sync();
+        QSignalSpy done(sync, &StationSync::statusChanged);
+        while (!sync->isIdle())
+            if (!done.wait(30000))
+                return false;
         return true;
     }
 };
@@ -161,13 +169,15 @@ private slots:
         other.close();
     }
 
-    // The server ends the station's session while its insert waits: one
-    // message, nothing half written, and the next touch connects again.
+    // The server ends the station's worker session while its insert waits:
+    // the touch was greeted from the journal, stays pending, and reaches the
+    // server once the worker connects again.
     void connectionKilledInTheMiddleOfATouch()
     {
         TestEnv env;
         env.openBranch();
         Station s;
+        QVERIFY(s.synced());
         TableHolder holder;
         std::atomic<int> killed{-1};
         std::thread killer([&] {
@@ -184,38 +194,46 @@ private slots:
             k.close();
         });
         const bool handled = s.touch(QStringLiteral("1010001:1"));
+        QCOMPARE(s.text("lblUSER"), kBudiGreeting); // greeted from the journal while the worker waits
         killer.join();
-        holder.release();
         QVERIFY(handled);
         QCOMPARE(int(killed), 1);
-        QCOMPARE(s.text("Label3"), kLost);
+        QVERIFY(s.synced());
+        holder.release();
         QVERIFY(MsgBox::takeShown().isEmpty());
-        // The day's row was the statement killed; the day key comes after it.
-        QCOMPARE(count(cnAR, QStringLiteral("SELECT COUNT(*) FROM GENERATE")), 0);
+        QVERIFY(!s.w->sync()->status().online);
+        QCOMPARE(s.text("Label2"), QStringLiteral("SERVER TIDAK TERHUBUNG - 1 ABSEN MENUNGGU DIKIRIM"));
         QCOMPARE(count(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN")), 0);
-        QVERIFY(s.touch(QStringLiteral("1010001:1")));
-        QCOMPARE(s.text("lblUSER"), kBudiGreeting);
+        s.w->sync()->retryNow();
+        QVERIFY(s.synced());
+        QCOMPARE(s.text("Label2"), QString());
         QCOMPARE(count(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN WHERE NIP = '1010001'")), 1);
+        QCOMPARE(count(cnAR, QStringLiteral("SELECT COUNT(*) FROM GENERATE WHERE userid = 'BUDI'")), 1);
     }
 
     // A write held up by another workstation longer than the request
-    // timeout ends with the server's reason; the station goes on.
+    // timeout leaves the touch pending, not lost; the screen never waited.
     void lockWaitEndsAtTheRequestTimeout()
     {
         TestEnv env;
         setRequestTimeout(env, 1);
         env.openBranch();
         Station s;
+        QVERIFY(s.synced());
         {
             TableHolder holder;
             QVERIFY(s.touch(QStringLiteral("1010001:1")));
-            QVERIFY2(s.text("Label3").startsWith(QStringLiteral("ERROR DATABASE: ")), qPrintable(s.text("Label3")));
-            QVERIFY2(s.text("Label3").contains(QStringLiteral("statement timeout")), qPrintable(s.text("Label3")));
+            QCOMPARE(s.text("lblUSER"), kBudiGreeting);
+            QVERIFY(s.synced());
+            QVERIFY2(s.w->sync()->status().lastError.contains(QStringLiteral("statement timeout")),
+                     qPrintable(s.w->sync()->status().lastError));
+            QCOMPARE(s.w->sync()->status().pending, 1);
             QCOMPARE(waitingOnLocks(cnAR, kUserDatabase), 0);
         }
         QVERIFY(MsgBox::takeShown().isEmpty());
-        QVERIFY(s.touch(QStringLiteral("1010001:1")));
-        QCOMPARE(s.text("lblUSER"), kBudiGreeting);
+        s.w->sync()->retryNow();
+        QVERIFY(s.synced());
+        QCOMPARE(s.w->sync()->status().pending, 0);
         QCOMPARE(count(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN WHERE NIP = '1010001'")), 1);
         QCOMPARE(count(cnAR, QStringLiteral("SELECT COUNT(*) FROM GENERATE WHERE userid = 'BUDI'")), 1);
     }
