@@ -19,7 +19,8 @@ namespace {
 constexpr int kBatch = 200;
 } // namespace
 
-ReplayOutcome replayJournal(StationJournal& journal, const AttendanceTarget& target, qint64 factsFor, TouchFacts* facts)
+ReplayOutcome replayJournal(StationJournal& journal, const AttendanceTarget& target,
+                            const std::atomic<qint64>* factsFor, TouchFacts* facts)
 {
     ReplayOutcome out;
     for (;;) {
@@ -48,7 +49,7 @@ ReplayOutcome replayJournal(StationJournal& journal, const AttendanceTarget& tar
             // Ended here, the touch is applied again at the next start, which leaves the same rows.
             journal.markApplied(t.id);
             ++out.applied;
-            if (facts && t.id == factsFor) {
+            if (facts && factsFor && t.id == factsFor->load()) {
                 try {
                     facts->face = storedFace(*as.user, t.employee.nip);
                     facts->level = registrationLevel(t.employee, as);
@@ -77,7 +78,10 @@ public:
     }
 
     // Runs on the sync thread; answers on front's.
-    void run(StationSync* front, qint64 factsFor, const QString& branch, int interval)
+    // The touch on screen, set from the screen's thread.
+    std::atomic<qint64> factsFor{0};
+
+    void run(StationSync* front, const QString& branch, int interval)
     {
         Status s;
         TouchFacts facts;
@@ -95,7 +99,7 @@ public:
                     runQuery(m_user, Dialect::serverClockSelect(m_user.engine()));
                     AttendanceTarget t{&m_user,     &m_ar,          &m_other, m_login.uid,
                                        m_login.pwd, m_login.server, branch,   interval};
-                    o = replayJournal(*m_journal, t, factsFor, &facts);
+                    o = replayJournal(*m_journal, t, &factsFor, &facts);
                 } catch (const AppError& e) {
                     if (!e.isTransient())
                         throw;
@@ -180,7 +184,7 @@ StationSync::~StationSync()
 
 void StationSync::kick(qint64 factsFor)
 {
-    m_factsFor = factsFor;
+    m_worker->factsFor = factsFor;
     if (!m_status.online && m_retry->isActive()) {
         // The retry timer brings it; the screen counts it now.
         ++m_status.pending;
@@ -206,11 +210,10 @@ void StationSync::start()
     m_busy = true;
     Worker* w = m_worker;
     StationSync* front = this;
-    const qint64 factsFor = m_factsFor;
     const QString branch = gKODECAB;
     const int interval = gINTERVAL;
     QMetaObject::invokeMethod(
-        w, [w, front, factsFor, branch, interval] { w->run(front, factsFor, branch, interval); }, Qt::QueuedConnection);
+        w, [w, front, branch, interval] { w->run(front, branch, interval); }, Qt::QueuedConnection);
 }
 
 void StationSync::finished(const Status& s, const TouchFacts& facts)

@@ -28,10 +28,11 @@ struct ReplayOutcome {
 // Applies the journal's pending touches to target, strictly oldest first,
 // each with its own moment, branch and offset. A refused touch is kept with
 // its error and the next one follows; a transient failure stops the replay
-// with the touch still pending. For the touch numbered factsFor, *facts is
-// filled once it is applied.
-ReplayOutcome replayJournal(StationJournal& journal, const AttendanceTarget& target, qint64 factsFor = 0,
-                            TouchFacts* facts = nullptr);
+// with the touch still pending. For the touch numbered *factsFor (read as
+// each touch is applied: the screen may move on meanwhile), *facts is filled
+// once it is applied.
+ReplayOutcome replayJournal(StationJournal& journal, const AttendanceTarget& target,
+                            const std::atomic<qint64>* factsFor = nullptr, TouchFacts* facts = nullptr);
 
 // Replays the station journal on a thread of its own with connections of
 // its own, so that the screen never waits for the server: after every
@@ -79,7 +80,6 @@ private:
     Worker* m_worker = nullptr;
     class QTimer* m_retry = nullptr;
     Status m_status;
-    qint64 m_factsFor = 0;
     int m_delay = kFirstRetryMs;
     bool m_busy = false;
     bool m_again = false;

@@ -36,7 +36,8 @@ private slots:
 
         QSignalSpy enrolled(reader, &FingerReader::enrolled);
         reader->enroll();
-        for (int i = 0; i < 3; ++i) VirtualReader::send(sock, "SCAN agus");
+        for (int i = 0; i < 3; ++i)
+            VirtualReader::send(sock, "SCAN agus");
         QVERIFY(!enrolled.isEmpty() || enrolled.wait(5000));
         const EnrollResult e = enrolled.at(0).at(0).value<EnrollResult>();
         QVERIFY(e.ok);
@@ -56,6 +57,8 @@ private slots:
         QCOMPARE(identified.at(0).at(0).value<IdentifyResult>().outcome, IdentifyResult::Match);
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("lblUSER"))->text(),
                  QStringLiteral("SELAMAT PAGI,  AGUS PRATAMA (ID : 1010003)"));
+        // Written by the station's worker once journaled.
+        QTRY_COMPARE(TestEnv::scalar(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN")).toInt(), 1);
         QSqlQuery q(cnUSER.db());
         QVERIFY(q.exec(QStringLiteral("SELECT NIP, TANGGAL, JAM, KETERANGAN FROM ABSENKARYAWAN")));
         QVERIFY(q.next());

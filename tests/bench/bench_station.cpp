@@ -5,7 +5,7 @@
 //    the first gallery of 10,000 employees is read, while touches are made
 //    with the server away, and while the station reconnects and replays;
 //  - the journal's size per 1,000 touches.
-// Run by hand: bench_station [runs]
+// Run by hand: bench_station [runs [drain|gaps]]
 #include "attendance/formabsen.h"
 #include "attendance/stationjournal.h"
 #include "attendance/stationsync.h"
@@ -113,7 +113,7 @@ bool until(F done, int ms = 120000)
 // 1,000 touches journaled while the server was away, then the server back.
 void drain(int runs)
 {
-    QList<double> ms, perTouch, bytes;
+    QList<double> ms, perTouch, bytes, appendMedian, appendLongest;
     for (int run = 0; run < runs; ++run) {
         TestEnv env;
         env.openBranch();
@@ -132,10 +132,17 @@ void drain(int runs)
                                      q.value(8).toString(), false};
             q.finish();
             QDateTime at(QDate(2026, 12, 14), QTime(6, 0));
+            QList<double> appends;
             for (int i = 0; i < 1000; ++i) {
                 at = at.addSecs(97 * 60);
+                QElapsedTimer a;
+                a.start();
                 j.append(staff.at(i % staff.size()), at, 0, gKODECAB);
+                appends << a.nsecsElapsed() / 1e6;
             }
+            const Summary a = summarise(appends);
+            appendMedian << a.median;
+            appendLongest << a.max;
             const qint64 size = QFileInfo(file).size() + QFileInfo(file + QStringLiteral("-wal")).size();
             bytes << double(size) / 1024.0;
         }
@@ -155,6 +162,8 @@ void drain(int runs)
     print("server back -> journal empty, 1,000 touches", ms, "ms");
     print("  per touch", perTouch, "ms");
     print("journal file (+ WAL) after 1,000 touches", bytes, "KiB");
+    print("one journal write on the window's thread: median of run", appendMedian, "ms");
+    print("one journal write on the window's thread: longest of run", appendLongest, "ms");
 }
 
 // The station at 10,000 employees: how long its thread is ever kept from its events.
@@ -212,7 +221,10 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     std::printf("engine: %s\n",
                 qEnvironmentVariable("TAMVIRA_TEST_ENGINE", QStringLiteral("embedded")).toUtf8().constData());
-    drain(runs);
-    gaps(runs);
+    const QString part = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (part.isEmpty() || part == QStringLiteral("drain"))
+        drain(runs);
+    if (part.isEmpty() || part == QStringLiteral("gaps"))
+        gaps(runs);
     return 0;
 }

@@ -107,6 +107,8 @@ private slots:
 
         // RUDI HARTONO's user MANAGER is of level 2.
         touchStation(absen, "1010005:1");
+        // The button follows once the touch has reached the server, off the station's thread.
+        QTRY_VERIFY(!absen->findChild<QPushButton*>("cmdDAFTAR")->isHidden());
         formKARYAWAN* k = openDaftar(absen);
         QVERIFY(k);
         QCOMPARE(gUSERID, QStringLiteral("MANAGER"));
@@ -144,6 +146,7 @@ private slots:
         QCOMPARE(row.value(0).toString() + "|" + row.value(1).toString() + "|" + row.value(2).toString() + "|" +
                      row.value(3).toString() + "|" + row.value(4).toString() + "|" + row.value(5).toString(),
                  QStringLiteral("FAJAR NUGROHO|MKT|P01|K0004|FAJAR|MANAGER"));
+        row.finish(); // a read left open keeps the station's own connections from writing
         QVERIFY(!wajahEmpty("1010008"));
 
         // F1 on the newcomer's row: finger picture, then finger 1 with the demo panel.
@@ -184,6 +187,7 @@ private slots:
 
         // A newcomer without a NIP at head office yet.
         touchStation(absen, "1010005:1");
+        QTRY_VERIFY(!absen->findChild<QPushButton*>("cmdDAFTAR")->isHidden());
         k = openDaftar(absen);
         QVERIFY(k);
         QVERIFY(QTest::qWaitForWindowActive(k));
