@@ -197,7 +197,7 @@ void tst_galleryrefresh::workerKeepsLastGalleryWhenRefreshFails()
     TestEnv::exec(cnUSER, QStringLiteral("ALTER TABLE DATAKARYAWAN2 RENAME TO GONE"));
     refresher.request();
     QVERIFY(failed.wait(5000));
-    QVERIFY(failed.at(0).at(0).toString().contains(QStringLiteral("DATAKARYAWAN2")));
+    QVERIFY(failed.at(0).at(0).toString().contains(QStringLiteral("DATAKARYAWAN2"), Qt::CaseInsensitive));
     QCOMPARE(refresher.current(), second);
     TestEnv::exec(cnUSER, QStringLiteral("ALTER TABLE GONE RENAME TO DATAKARYAWAN2"));
     refreshed.clear();

@@ -1,5 +1,6 @@
 #include "app/program.h"
 #include "attendance/formabsen.h"
+#include "attendance/galleryrefresh.h"
 #include "data/apperror.h"
 #include "data/ping.h"
 #include "data/sql.h"
@@ -83,10 +84,26 @@ struct Station {
         w = std::make_unique<formABSEN>(nullptr, sim);
         sim->setParent(w.get());
         w->show();
+        settle();
     }
     QString text(const char* name) const { return w->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
+    // Until the gallery, read off the window's thread, is back and armed.
+    bool settle()
+    {
+        GalleryRefresher* r = w->galleryRefresher();
+        if (!r)
+            return false;
+        QSignalSpy back(r, &GalleryRefresher::refreshed);
+        QSignalSpy failed(r, &GalleryRefresher::failed);
+        while (r->isBusy())
+            if (!back.wait(20000) && failed.isEmpty())
+                return false;
+        return true;
+    }
     bool touch(const QString& identity)
     {
+        if (!settle())
+            return false;
         QSignalSpy spy(sim, &FingerReader::identified);
         sim->touch(identity);
         if (!spy.wait(20000))
