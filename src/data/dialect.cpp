@@ -64,6 +64,12 @@ QString storedLength(Engine e, const QString& column)
     return QStringLiteral("ROW_LENGTH(%1)").arg(column);
 }
 
+QString changeCounterSelect(Engine e)
+{
+    // The company's SQL Server databases are not ours to add triggers to.
+    return e == Engine::SqlServer ? QString() : QStringLiteral("SELECT TABEL, VERSI FROM VERSIKARYAWAN ORDER BY TABEL");
+}
+
 QString bulkReadSetup(Engine e)
 {
     // The embedded engine reads the file through memory instead of a read

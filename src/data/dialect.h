@@ -37,6 +37,9 @@ QString hrTable(Engine e, const QString& linkedServer);
 QString checksum(Engine e, const QStringList& columns);
 // The stored length of a column's value in bytes; NULL for NULL.
 QString storedLength(Engine e, const QString& column);
+// Reads the employee tables' change counters (TABEL, VERSI) that the
+// schema's triggers keep; empty where the engine's schema has none.
+QString changeCounterSelect(Engine e);
 // A statement that readies a connection for reading large tables often
 // (empty: nothing to do on this engine).
 QString bulkReadSetup(Engine e);

@@ -41,6 +41,8 @@ void copyRows(const QString& file, const Connection& to)
         while (q.next())
             tables << q.value(0).toString();
     }
+    // The server's triggers keep their own counts of the rows copied.
+    tables.removeAll(QStringLiteral("VERSIKARYAWAN"));
     inTransaction(to, [&] {
         for (const QString& table : tables) {
             QSqlQuery q = runQuery(from, QStringLiteral("SELECT * FROM ") + table);
