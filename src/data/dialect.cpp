@@ -185,6 +185,14 @@ QString trimmed(Engine e, const QString& expression)
     return QStringLiteral("trim(%1)").arg(expression);
 }
 
+QString isBlank(Engine e, const QString& column)
+{
+    // PostgreSQL trims text only; the others read any type as text here.
+    if (e == Engine::PostgreSql)
+        return QStringLiteral("(%1 IS NULL OR trim(CAST(%1 AS text)) = '')").arg(column);
+    return QStringLiteral("(%1 IS NULL OR LTRIM(%1) = '')").arg(column);
+}
+
 QString selectTop(Engine e, int n, const QString& columns, const QString& from, const QString& where,
                   const QString& orderBy)
 {

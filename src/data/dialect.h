@@ -56,6 +56,9 @@ QString isHourMinute(Engine e, const QString& column);
 QString hourMinuteMinutes(Engine e, const QString& column);
 // The expression without leading and trailing spaces.
 QString trimmed(Engine e, const QString& expression);
+// True when a column is NULL or holds nothing but spaces, whatever its type
+// (a date column of an old schema may hold a blank text).
+QString isBlank(Engine e, const QString& column);
 // "SELECT TOP n ..." on SQL Server, "... LIMIT n" elsewhere.
 QString selectTop(Engine e, int n, const QString& columns, const QString& from, const QString& where = {},
                   const QString& orderBy = {});

@@ -4,11 +4,14 @@
 #include "data/dialect.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlError>
 #include <atomic>
 
 namespace {
 std::atomic<qint64> statements{0};
+// Connections of this thread inside a transaction (a connection lives on one thread).
+thread_local QSet<QString> inTransactionOn;
 
 QString describe(const Connection& cn, const QSqlError& e, const QString& fallback)
 {
@@ -36,6 +39,23 @@ QString describe(const Connection& cn, const QSqlError& e, const QString& fallba
                                       "connects again."));
     throw AppError(describe(cn, e, sql));
 }
+
+bool prepareAndExec(QSqlQuery& q, const QString& sql, const QVariantList& values)
+{
+    ++statements;
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    return q.exec();
+}
+
+// A read outside a transaction may run twice: it writes nothing.
+bool mayRunAgain(const Connection& cn, const QString& sql)
+{
+    return sql.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive) &&
+           !inTransactionOn.contains(cn.name());
+}
 } // namespace
 
 QSqlQuery runQuery(const Connection& cn, const QString& sql, const QVariantList& values)
@@ -52,14 +72,19 @@ QSqlQuery runQuery(const Connection& cn, const QString& sql, const QVariantList&
                 throw AppError(QStringLiteral("A text with a NUL character cannot be stored on this server."));
     QSqlQuery q(cn.db());
     q.setForwardOnly(true);
-    ++statements;
-    if (!q.prepare(sql))
-        fail(cn, q.lastError(), sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        fail(cn, q.lastError(), sql);
-    return q;
+    if (prepareAndExec(q, sql, values))
+        return q;
+    // The server went away since the last statement (restarted, say): a read
+    // connects again once and runs on the new connection.
+    if (mayRunAgain(cn, sql) && cn.dropIfLost()) {
+        cn.reconnect();
+        QSqlQuery again(cn.db());
+        again.setForwardOnly(true);
+        if (prepareAndExec(again, sql, values))
+            return again;
+        fail(cn, again.lastError(), sql);
+    }
+    fail(cn, q.lastError(), sql);
 }
 
 int execSQL(const Connection& cn, const QString& sql, const QVariantList& values)
@@ -79,6 +104,7 @@ void beginTransaction(const Connection& cn, TxLock lock)
         if (!begin.isEmpty()) {
             // The driver's own commit and rollback end it as any other.
             runQuery(cn, begin);
+            inTransactionOn.insert(cn.name());
             return;
         }
     }
@@ -86,11 +112,13 @@ void beginTransaction(const Connection& cn, TxLock lock)
     ++statements;
     if (!d.transaction())
         throw AppError(describe(cn, d.lastError(), QStringLiteral("BEGIN TRANSACTION")));
+    inTransactionOn.insert(cn.name());
     const QString writeLock = lock == TxLock::Write ? Dialect::writeTransactionLock(cn.engine()) : QString();
     if (!writeLock.isEmpty()) {
         try {
             runQuery(cn, writeLock);
         } catch (...) {
+            inTransactionOn.remove(cn.name());
             d.rollback();
             throw;
         }
@@ -101,6 +129,7 @@ void commitTransaction(const Connection& cn)
 {
     QSqlDatabase d = cn.db();
     ++statements;
+    inTransactionOn.remove(cn.name());
     if (!d.commit())
         throw AppError(describe(cn, d.lastError(), QStringLiteral("COMMIT")));
 }
@@ -109,5 +138,6 @@ void rollbackTransaction(const Connection& cn)
 {
     QSqlDatabase d = cn.db();
     ++statements;
+    inTransactionOn.remove(cn.name());
     d.rollback();
 }
