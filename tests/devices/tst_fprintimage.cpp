@@ -1,7 +1,7 @@
 #include "devices/fprint_reader.h"
 #include "devices/storedprint.h"
 #include "devices/synthprint.h"
-#include "devices/virtualimagectl.h"
+#include "devices/virtualimage.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
