@@ -140,6 +140,27 @@ private slots:
         }
     }
 
+    void unpluggedReaderIsFoundAgain()
+    {
+        // The virtual reader vanishes and the rescan finds a fresh one on the
+        // same socket; the panel's next touch reaches it.
+        auto* panel = m_station->findChild<ReaderPanel*>(QStringLiteral("ReaderPanel"));
+        QSignalSpy unplugged(m_reader, &FingerReader::unplugged);
+        QSignalSpy plugged(m_reader, &FingerReader::plugged);
+        QSignalSpy armed(m_station, &formABSEN::armed);
+        press(panel, QStringLiteral("cmdUNPLUG"));
+        QVERIFY(unplugged.wait(60000));
+        QCOMPARE(stationText("Label1"), QStringLiteral("FingerPrint Belum Terpasang !!!"));
+        QVERIFY(plugged.wait(60000));
+        QVERIFY(!armed.isEmpty() || armed.wait(60000));
+        pick(panel, QStringLiteral("1010002:1"));
+        QSignalSpy identified(m_reader, &FingerReader::identified);
+        press(panel, QStringLiteral("cmdTOUCH"));
+        QVERIFY(identified.wait(60000));
+        QCOMPARE(identified.at(0).at(0).value<IdentifyResult>().outcome, IdentifyResult::Match);
+        QCOMPARE(stationText("lblUSER"), QStringLiteral("SELAMAT PAGI,  SITI RAHAYU (ID : 1010002)"));
+    }
+
     void enrollWithPanelTouchesThenIdentify()
     {
         // The employee window borrows the station's reader, as the program's does.
