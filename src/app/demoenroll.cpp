@@ -99,11 +99,12 @@ int enrollDemoPrints(const QString& dataDir)
     auto* reader = qobject_cast<FprintReader*>(made.get());
     if (!reader || !reader->isUsable())
         throw AppError(QStringLiteral("libfprint cannot run here: no virtual image reader."));
-    if (!waitFor(reader, [reader] { return reader->isPlugged(); }, 10000))
+    if (!waitFor(
+            reader, [reader] { return reader->isPlugged(); }, 10000))
         throw AppError(QStringLiteral("libfprint did not find its virtual image reader."));
     VirtualImage::TouchFeeder* feeder = VirtualImage::TouchFeeder::of(reader);
-    qInfo().noquote() << QStringLiteral("demo: enrolling %1 fingers through libfprint's virtual image reader...")
-                             .arg(fingers.size());
+    qInfo().noquote()
+        << QStringLiteral("demo: enrolling %1 fingers through libfprint's virtual image reader...").arg(fingers.size());
 
     // The next finger's impressions are drawn while libfprint scans this one's.
     auto draw = [](const QString& identity) {
@@ -130,10 +131,11 @@ int enrollDemoPrints(const QString& dataDir)
             else if (n < 3 * DemoPrints::kEnrollTouches)
                 feeder->touch(DemoPrints::impression(f.identity(), n++));
         });
-        const auto end = QObject::connect(reader, &FingerReader::enrolled, reader,
-                                          [&](const EnrollResult& r) { result = r; });
+        const auto end =
+            QObject::connect(reader, &FingerReader::enrolled, reader, [&](const EnrollResult& r) { result = r; });
         reader->enroll();
-        const bool finished = waitFor(reader, [&] { return result.has_value(); }, 20000);
+        const bool finished = waitFor(
+            reader, [&] { return result.has_value(); }, 20000);
         QObject::disconnect(next);
         QObject::disconnect(end);
         if (!finished || !result->ok) {

@@ -10,7 +10,8 @@
 #include <QRandomGenerator>
 #include <QUuid>
 
-#include <map>
+#include <deque>
+#include <memory>
 #include <mutex>
 
 namespace DemoPrints {
@@ -27,24 +28,33 @@ std::uint64_t seedOf(const QString& identity)
 }
 
 namespace {
-// A finger's ridge pattern takes a moment to grow; the demo has a few dozen.
-// Impressions are made on more than one thread while the demo is enrolled.
-const SynthPrint::Finger& fingerOf(std::uint64_t seed)
+// A finger's ridge pattern takes a moment to grow and about 1.3 MB to keep:
+// the few fingers touched last are kept. Impressions are made on more than
+// one thread while the demo is enrolled.
+std::shared_ptr<const SynthPrint::Finger> fingerOf(std::uint64_t seed)
 {
+    constexpr std::size_t kKept = 6;
     static std::mutex lock;
-    static std::map<std::uint64_t, SynthPrint::Finger> made;
+    static std::deque<std::pair<std::uint64_t, std::shared_ptr<const SynthPrint::Finger>>> kept;
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        for (const auto& [s, f] : kept)
+            if (s == seed)
+                return f;
+    }
+    auto made = std::make_shared<const SynthPrint::Finger>(SynthPrint::makeFinger(seed));
     const std::lock_guard<std::mutex> hold(lock);
-    auto it = made.find(seed);
-    if (it == made.end())
-        it = made.emplace(seed, SynthPrint::makeFinger(seed)).first;
-    return it->second;   // a map's elements stay where they are
+    kept.emplace_back(seed, made);
+    if (kept.size() > kKept)
+        kept.pop_front();
+    return made;
 }
 } // namespace
 
 SynthPrint::Picture impression(const QString& identity, int n)
 {
     const std::uint64_t seed = seedOf(identity);
-    return SynthPrint::makeTouch(fingerOf(seed), SynthPrint::randomTouch(seed, n));
+    return SynthPrint::makeTouch(*fingerOf(seed), SynthPrint::randomTouch(seed, n));
 }
 
 SynthPrint::Picture poorTouch(const QString& identity)
@@ -53,7 +63,7 @@ SynthPrint::Picture poorTouch(const QString& identity)
     SynthPrint::Touch t = SynthPrint::randomTouch(seed, 8);
     t.dx = 200;
     t.dy = 260;
-    return SynthPrint::makeTouch(fingerOf(seed), t);
+    return SynthPrint::makeTouch(*fingerOf(seed), t);
 }
 
 } // namespace DemoPrints

@@ -102,9 +102,9 @@ void ReaderPanel::showGallery(const Gallery& gallery)
         const QString identity = m_fingers->identityOf(gallery.prints->at(i), row.employee.nip, finger);
         if (identity.isEmpty())
             continue;
-        fingers << qMakePair(identity, QStringLiteral("%1 (%2) jari %3")
-                                           .arg(row.employee.nama.trimmed(), row.employee.nip,
-                                                identity.section(u':', -1)));
+        fingers << qMakePair(identity,
+                             QStringLiteral("%1 (%2) jari %3")
+                                 .arg(row.employee.nama.trimmed(), row.employee.nip, identity.section(u':', -1)));
     }
     setIdentities(fingers);
 }

@@ -24,8 +24,7 @@ void attachReaderPanel(formABSEN* station)
     if (!panel)
         return;
     station->addDevicePanel(panel);
-    QObject::connect(station, &formABSEN::armed, panel,
-                     [station, panel] { panel->showGallery(station->gallery()); });
+    QObject::connect(station, &formABSEN::armed, panel, [station, panel] { panel->showGallery(station->gallery()); });
     panel->showGallery(station->gallery());
 }
 } // namespace

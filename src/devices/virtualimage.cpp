@@ -125,12 +125,11 @@ bool Feeder::sendRemoval()
 {
     const qint32 header[2] = {kRemoveDevice, 0};
     const bool ok = sendFrame(header, sizeof header, nullptr, 0);
-    drop();   // the listener goes with the reader
+    drop(); // the listener goes with the reader
     return ok;
 }
 
-TouchFeeder::TouchFeeder(FprintReader* reader, const QString& path)
-    : QObject(reader), m_reader(reader), m_feeder(path)
+TouchFeeder::TouchFeeder(FprintReader* reader, const QString& path) : QObject(reader), m_reader(reader), m_feeder(path)
 {
     setObjectName(QStringLiteral("VirtualImageFeeder"));
     connect(reader, &FprintReader::awaitingFinger, this, &TouchFeeder::onAwaiting);

@@ -100,13 +100,18 @@ private slots:
         QTest::addColumn<QString>("userLine");
         QTest::addColumn<QString>("failure");
         const int match = IdentifyResult::Match;
-        QTest::newRow("branch employee") << "cmdTOUCH" << "1010001:1" << match
-                                         << "SELAMAT PAGI,  BUDI SANTOSO (ID : 1010001)" << "";
+        QTest::newRow("branch employee") << "cmdTOUCH"
+                                         << "1010001:1" << match << "SELAMAT PAGI,  BUDI SANTOSO (ID : 1010001)"
+                                         << "";
         QTest::newRow("cross-branch list, second finger")
-            << "cmdTOUCH" << "9000001:2" << match << "SELAMAT PAGI,  BAMBANG WIJAYA (ID : 9000001)" << "";
-        QTest::newRow("finger nobody enrolled")
-            << "cmdUNKNOWN" << "" << int(IdentifyResult::NoMatch) << "" << "FINGER GAGAL.. !!!";
-        QTest::newRow("poor touch") << "cmdPOOR" << "" << int(IdentifyResult::PoorScan) << ""
+            << "cmdTOUCH"
+            << "9000001:2" << match << "SELAMAT PAGI,  BAMBANG WIJAYA (ID : 9000001)"
+            << "";
+        QTest::newRow("finger nobody enrolled") << "cmdUNKNOWN"
+                                                << "" << int(IdentifyResult::NoMatch) << ""
+                                                << "FINGER GAGAL.. !!!";
+        QTest::newRow("poor touch") << "cmdPOOR"
+                                    << "" << int(IdentifyResult::PoorScan) << ""
                                     << "Hasil Scan Tidak Bagus";
     }
     void panelTouchesTheStation()
@@ -130,9 +135,9 @@ private slots:
         if (!failure.isEmpty())
             QCOMPARE(stationText("Label3"), failure);
         if (identity.startsWith(QLatin1String("1010001"))) {
-            QSqlQuery row = runQuery(cnUSER,
-                                     QStringLiteral("SELECT KETERANGAN, JAM FROM ABSENKARYAWAN WHERE NIP = ? AND TANGGAL = ?"),
-                                     {QStringLiteral("1010001"), QStringLiteral("2026-12-14")});
+            QSqlQuery row = runQuery(
+                cnUSER, QStringLiteral("SELECT KETERANGAN, JAM FROM ABSENKARYAWAN WHERE NIP = ? AND TANGGAL = ?"),
+                {QStringLiteral("1010001"), QStringLiteral("2026-12-14")});
             QVERIFY(row.next());
             QCOMPARE(row.value(0).toString(), QStringLiteral("IN"));
             QCOMPARE(row.value(1).toString(), QStringLiteral("07:55:30"));
