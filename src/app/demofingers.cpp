@@ -150,12 +150,15 @@ DemoFingers* DemoFingers::forReader(FingerReader* reader)
         return nullptr;
     if (auto* f = reader->findChild<DemoFingers*>(QString(), Qt::FindDirectChildrenOnly))
         return f;
+    DemoFingers* made = nullptr;
     if (auto* sim = qobject_cast<SimulatedReader*>(reader))
-        return new SimulatedFingers(sim);
+        made = new SimulatedFingers(sim);
 #ifdef HAVE_LIBFPRINT
     auto* fp = qobject_cast<FprintReader*>(reader);
     if (fp && Installation::current().reader == QLatin1String("virtual-image"))
-        return new VirtualImageFingers(fp);
+        made = new VirtualImageFingers(fp);
 #endif
-    return nullptr;
+    if (made)
+        connect(reader, &FingerReader::overheated, made, &DemoFingers::paused);
+    return made;
 }

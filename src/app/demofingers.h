@@ -39,6 +39,8 @@ public:
 signals:
     // The reader was plugged or unplugged.
     void plugChanged();
+    // The reader paused to cool down (true) or works again (false).
+    void paused(bool hot);
 };
 
 // Synthetic fingers of the demo on libfprint's virtual image reader: every

@@ -62,6 +62,10 @@ ReaderPanel::ReaderPanel(DemoFingers* fingers, QWidget* parent) : QWidget(parent
     connect(m_cmdPlug, &QPushButton::clicked, this, [this] { m_fingers->plug(); });
     connect(m_cmdUnplug, &QPushButton::clicked, this, [this] { m_fingers->unplug(); });
     connect(m_fingers, &DemoFingers::plugChanged, this, &ReaderPanel::refresh);
+    connect(m_fingers, &DemoFingers::paused, this, [this](bool hot) {
+        m_hot = hot;
+        refresh();
+    });
     refresh();
 }
 
@@ -85,7 +89,13 @@ void ReaderPanel::addIdentity(const QString& identity, const QString& label)
 void ReaderPanel::refresh()
 {
     const bool on = m_fingers->isPlugged();
-    m_lblState->setText(on ? tr("Reader plugged") : tr("Reader unplugged"));
+    if (!on)
+        m_lblState->setText(tr("Reader unplugged"));
+    else if (m_hot)
+        m_lblState->setText(m_fingers->canPlug() ? tr("Reader paused to cool")
+                                                 : tr("Reader paused to cool; Unplug finds a fresh one"));
+    else
+        m_lblState->setText(tr("Reader plugged"));
     m_cmdPlug->setEnabled(!on);
     m_cmdUnplug->setEnabled(on);
     m_cmdTouch->setEnabled(on);

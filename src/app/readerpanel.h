@@ -39,4 +39,5 @@ private:
     QPushButton* m_cmdPlug;
     QPushButton* m_cmdUnplug;
     QLabel* m_lblState;
+    bool m_hot = false;
 };
