@@ -134,6 +134,8 @@ TouchFeeder::TouchFeeder(FprintReader* reader, const QString& path) : QObject(re
     setObjectName(QStringLiteral("VirtualImageFeeder"));
     connect(reader, &FprintReader::awaitingFinger, this, &TouchFeeder::onAwaiting);
     connect(reader, &FingerReader::unplugged, this, [this] { m_ready = false; });
+    // A reader found again listens afresh: the old connection leads nowhere.
+    connect(reader, &FingerReader::plugged, this, [this] { m_feeder.close(); });
 }
 
 TouchFeeder* TouchFeeder::of(FprintReader* reader)
@@ -165,6 +167,10 @@ void TouchFeeder::unplug()
 
 void TouchFeeder::onAwaiting()
 {
+    // Connected now, an unplug reaches the reader even once it has stopped
+    // working (paused to cool, say).
+    if (!m_feeder.open())
+        qWarning() << "virtual image reader: cannot reach its socket" << socketPath();
     // An operation replaced before its word arrived asks for nothing any more.
     m_ready = m_reader && m_reader->isAwaitingFinger();
     if (m_ready && m_held) {

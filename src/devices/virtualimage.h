@@ -36,6 +36,11 @@ public:
     bool send(const SynthPrint::Picture& p);
     // Makes the reader vanish as if unplugged (a fresh one is found by the next rescan).
     bool sendRemoval();
+    // Connects now, unless connected. The driver starts reading a connection
+    // only while the reader works, so a feeder connects while it waits.
+    bool open() { return connectOnce(3000); }
+    // Lets the connection go (the reader it went to is gone).
+    void close() { drop(); }
 
 private:
     bool connectOnce(int waitMs);
