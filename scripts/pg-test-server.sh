@@ -5,6 +5,10 @@
 #                                 the test login and the databases from
 #                                 db/postgresql, write DIR/env for the tests
 #   pg-test-server.sh stop DIR    stop it (the caller removes DIR)
+#   pg-test-server.sh pause DIR   stop it, keeping its data and port
+#   pg-test-server.sh resume DIR  start it again after pause
+#   pg-test-server.sh restart DIR stop it and start it again (tests use
+#                                 these to take the server away)
 # Installs nothing: setup.sh brings the server and its ODBC driver. The server
 # refuses to run as root, so under root it runs as the postgres user, which
 # must own DIR (give a folder it can reach, e.g. from mktemp -d in /tmp).
@@ -27,6 +31,18 @@ if [ "$cmd" = stop ]; then
     fi
     exit 0
 fi
+case "$cmd" in
+pause | resume | restart)
+    cd /
+    if [ "$cmd" != resume ]; then
+        as_server "$pgbin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
+    fi
+    if [ "$cmd" != pause ]; then
+        as_server "$pgbin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null
+    fi
+    exit 0
+    ;;
+esac
 [ "$cmd" = start ] || { echo "unknown command $cmd" >&2; exit 2; }
 
 mkdir -p "$dir"
@@ -83,6 +99,8 @@ TAMVIRA_PG_HOST=127.0.0.1
 TAMVIRA_PG_PORT=$port
 TAMVIRA_PG_USER=$login
 TAMVIRA_PG_PASSWORD=$password
+TAMVIRA_PG_DIR='$dir'
+TAMVIRA_PG_SCRIPT='$repo/scripts/pg-test-server.sh'
 EOF
 chmod 644 "$dir/env"
 echo "PostgreSQL test server on 127.0.0.1:$port ($dir)"

@@ -27,3 +27,9 @@ CREATE TABLE TBLVERSI (versiabsen varchar(5));
 CREATE TABLE TBLUSER2 (userid varchar(20) NOT NULL PRIMARY KEY, password varchar(50), ilevel int);
 -- The server clock the program reads (the local time of the server).
 CREATE FUNCTION server_clock() RETURNS timestamp(3) LANGUAGE sql STABLE AS 'SELECT LOCALTIMESTAMP(3)';
+-- Change counters of the employee tables, kept by triggers, so that the
+-- attendance station sees in one small read whether its gallery is current.
+CREATE TABLE VERSIKARYAWAN (TABEL varchar(20) NOT NULL PRIMARY KEY, VERSI bigint NOT NULL);
+CREATE FUNCTION versikaryawan_naik() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN INSERT INTO VERSIKARYAWAN VALUES (upper(TG_TABLE_NAME), 1) ON CONFLICT (TABEL) DO UPDATE SET VERSI = VERSIKARYAWAN.VERSI + 1; RETURN NULL; END $$;
+CREATE TRIGGER datakaryawan_versi AFTER INSERT OR UPDATE OR DELETE ON DATAKARYAWAN FOR EACH STATEMENT EXECUTE FUNCTION versikaryawan_naik();
+CREATE TRIGGER datakaryawan2_versi AFTER INSERT OR UPDATE OR DELETE ON DATAKARYAWAN2 FOR EACH STATEMENT EXECUTE FUNCTION versikaryawan_naik();

@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include "app/demoenroll.h"
+
 #include "data/apperror.h"
 #include "data/demoattendance.h"
 #include "data/demodb.h"
@@ -26,7 +28,7 @@ namespace {
 const QString kDemoAppName = QStringLiteral("TAMVIRA-DEMO");
 } // namespace
 
-void writeDemoInstallation(const QString& file)
+void writeDemoInstallation(const QString& file, const QString& reader)
 {
     // The demo's own values; a real installation's file is written by its administrator.
     Installation i;
@@ -45,7 +47,7 @@ void writeDemoInstallation(const QString& file)
     i.documentRoot = QStringLiteral("DOKUMEN");
     i.paramFile = QStringLiteral("PARAMCAB.TXT");
     i.settingsDir = QStringLiteral("settings");
-    i.reader = QStringLiteral("simulated");
+    i.reader = reader.isEmpty() ? QStringLiteral("simulated") : reader;
     i.camera = QStringLiteral("testpattern");
     i.save(file);
 }
@@ -66,14 +68,19 @@ void applyInstallation(const QString& installFile)
     Ping::setEmbedded(inst.embedded());
 }
 
-QString prepareDemoFolder(const QString& dir)
+QString prepareDemoFolder(const QString& dir, const QString& reader)
 {
     QDir().mkpath(dir);
     const QDir d(dir);
     const QString installFile = d.filePath(QStringLiteral("install.ini"));
     if (!QFileInfo::exists(installFile))
-        writeDemoInstallation(installFile);
+        writeDemoInstallation(installFile, reader);
     applyInstallation(installFile);
+    if (!reader.isEmpty()) {
+        Installation run = Installation::current();
+        run.reader = reader;
+        Installation::setCurrent(run);
+    }
     const Installation& inst = Installation::current();
     if (!QFileInfo::exists(inst.paramFile)) {
         QFile f(inst.paramFile);
@@ -86,6 +93,9 @@ QString prepareDemoFolder(const QString& dir)
         DemoDb::fillDemo(inst.dataDir, inst.scrambleKey);
         DemoDb::fillDemoAttendance(inst.dataDir);
     }
+    // Fingers an image reader scans are matched against its own prints.
+    if (inst.reader == QLatin1String("virtual-image"))
+        enrollDemoPrints(inst.dataDir);
     QDir(inst.documentRoot).mkpath(QStringLiteral("PICT"));
     // A first start goes straight to the branch; the setup window stays one
     // "Clear Items" away.
@@ -120,11 +130,16 @@ int runProgram(int argc, char** argv)
     const QCommandLineOption demoOpt(QStringLiteral("demo"),
                                      QStringLiteral("Run on the embedded demo database kept in <dir>."),
                                      QStringLiteral("dir"));
-    const QCommandLineOption measureOpt(
-        QStringLiteral("quit-after-start"),
-        QStringLiteral("Quit once the main window is shown; print the statements sent."));
+    const QCommandLineOption measureOpt(QStringLiteral("quit-after-start"),
+                                        QStringLiteral("Quit once the main window is shown; print the statements sent."));
+    const QCommandLineOption readerOpt(QStringLiteral("reader"),
+                                       QStringLiteral("The fingerprint reader of this run: simulated, libfprint or "
+                                                      "virtual-image (libfprint's virtual image reader, played by "
+                                                      "the demo panel)."),
+                                       QStringLiteral("kind"));
     cli.addOption(installOpt);
     cli.addOption(demoOpt);
+    cli.addOption(readerOpt);
     const QCommandLineOption setupOpt(QStringLiteral("setup"),
                                       QStringLiteral("Open the setup window before connecting."));
     cli.addOption(measureOpt);
@@ -137,7 +152,7 @@ int runProgram(int argc, char** argv)
 
     try {
         if (cli.isSet(demoOpt)) {
-            prepareDemoFolder(QFileInfo(cli.value(demoOpt)).absoluteFilePath());
+            prepareDemoFolder(QFileInfo(cli.value(demoOpt)).absoluteFilePath(), cli.value(readerOpt).toLower());
         } else {
             QString file = cli.value(installOpt);
             if (file.isEmpty())
@@ -145,6 +160,11 @@ int runProgram(int argc, char** argv)
             if (file.isEmpty())
                 file = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tamvira.ini"));
             applyInstallation(file);
+            if (cli.isSet(readerOpt)) {
+                Installation run = Installation::current();
+                run.reader = cli.value(readerOpt).toLower();
+                Installation::setCurrent(run);
+            }
         }
     } catch (const AppError& e) {
         MsgBox::show(nullptr, e.description(), QString(), MsgBox::Critical);

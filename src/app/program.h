@@ -3,16 +3,20 @@
 
 class QWidget;
 
-// Command line: [--install FILE] [--demo [DIR]] [--station]. The installation file comes
-// from --install, $TAMVIRA_INSTALL, or tamvira.ini beside the program.
+// Command line: [--install FILE] [--demo [DIR]] [--reader KIND] [--station].
+// The installation file comes from --install, $TAMVIRA_INSTALL, or
+// tamvira.ini beside the program; --reader overrides its reader for this run.
 int runProgram(int argc, char** argv);
 
 // Makes a demo folder ready when parts of it are missing: its installation
 // file, parameter file, private settings scope and embedded databases.
-// Returns the installation file's path.
-QString prepareDemoFolder(const QString& dir);
-// Writes the demo's installation file.
-void writeDemoInstallation(const QString& file);
+// reader, when given, is the reader of this run (and of a new folder). On
+// libfprint's virtual image reader, the demo fingers still stored as
+// simulated templates are enrolled through it first. Returns the
+// installation file's path.
+QString prepareDemoFolder(const QString& dir, const QString& reader = {});
+// Writes the demo's installation file (the simulated reader unless told).
+void writeDemoInstallation(const QString& file, const QString& reader = {});
 // Reads the installation file and applies it (settings scope, engine, devices).
 void applyInstallation(const QString& installFile);
 // Registers the windows the main menu opens.

@@ -1,18 +1,31 @@
 #include "app/readerpanel.h"
 
+#include "app/demofingers.h"
 #include "attendance/identification.h"
-#include "devices/simulatedreader.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QUuid>
 
-ReaderPanel::ReaderPanel(SimulatedReader* reader, QWidget* parent) : QWidget(parent), m_reader(reader)
+ReaderPanel* ReaderPanel::forReader(FingerReader* reader, QWidget* parent)
+{
+    DemoFingers* fingers = DemoFingers::forReader(reader);
+    return fingers ? new ReaderPanel(fingers, parent) : nullptr;
+}
+
+ReaderPanel* ReaderPanel::forEmployee(FingerReader* reader, const QString& nip, const QString& name)
+{
+    ReaderPanel* panel = forReader(reader);
+    if (panel)
+        panel->showFingersOf(nip, name);
+    return panel;
+}
+
+ReaderPanel::ReaderPanel(DemoFingers* fingers, QWidget* parent) : QWidget(parent), m_fingers(fingers)
 {
     setObjectName("ReaderPanel");
-    setWindowTitle(tr("Simulated fingerprint reader"));
+    setWindowTitle(tr("Demo fingerprint reader"));
     auto* grid = new QGridLayout(this);
     m_cboIdentity = new QComboBox(this);
     m_cboIdentity->setObjectName("cboIDENTITY");
@@ -28,6 +41,8 @@ ReaderPanel::ReaderPanel(SimulatedReader* reader, QWidget* parent) : QWidget(par
     m_cmdUnplug->setObjectName("cmdUNPLUG");
     m_lblState = new QLabel(this);
     m_lblState->setObjectName("lblSTATE");
+    // A reader the program finds again by itself has no plug of its own.
+    m_cmdPlug->setVisible(m_fingers->canPlug());
 
     grid->addWidget(m_cboIdentity, 0, 0, 1, 2);
     grid->addWidget(m_cmdTouch, 0, 2);
@@ -40,24 +55,30 @@ ReaderPanel::ReaderPanel(SimulatedReader* reader, QWidget* parent) : QWidget(par
     connect(m_cmdTouch, &QPushButton::clicked, this, [this] {
         const QString id = m_cboIdentity->currentData().toString();
         if (!id.isEmpty())
-            m_reader->touch(id);
+            m_fingers->touch(id);
     });
-    // A finger nobody enrolled: an identity no template can name.
-    connect(m_cmdUnknown, &QPushButton::clicked, this,
-            [this] { m_reader->touch("UNKNOWN-" + QUuid::createUuid().toString(QUuid::WithoutBraces)); });
-    connect(m_cmdPoor, &QPushButton::clicked, this, [this] { m_reader->touchPoor(); });
-    connect(m_cmdPlug, &QPushButton::clicked, this, [this] { m_reader->plug(); });
-    connect(m_cmdUnplug, &QPushButton::clicked, this, [this] { m_reader->unplug(); });
-    connect(m_reader, &FingerReader::plugged, this, &ReaderPanel::refresh);
-    connect(m_reader, &FingerReader::unplugged, this, &ReaderPanel::refresh);
+    connect(m_cmdUnknown, &QPushButton::clicked, this, [this] { m_fingers->touchUnknown(); });
+    connect(m_cmdPoor, &QPushButton::clicked, this, [this] { m_fingers->touchPoor(); });
+    connect(m_cmdPlug, &QPushButton::clicked, this, [this] { m_fingers->plug(); });
+    connect(m_cmdUnplug, &QPushButton::clicked, this, [this] { m_fingers->unplug(); });
+    connect(m_fingers, &DemoFingers::plugChanged, this, &ReaderPanel::refresh);
+    connect(m_fingers, &DemoFingers::paused, this, [this](bool hot) {
+        m_hot = hot;
+        refresh();
+    });
     refresh();
 }
 
 void ReaderPanel::setIdentities(const QList<QPair<QString, QString>>& identitiesAndLabels)
 {
+    // The finger picked stays picked when the station re-arms after a touch.
+    const QString picked = m_cboIdentity->currentData().toString();
     m_cboIdentity->clear();
     for (const auto& p : identitiesAndLabels)
         addIdentity(p.first, p.second);
+    const int at = m_cboIdentity->findData(picked);
+    if (at >= 0)
+        m_cboIdentity->setCurrentIndex(at);
 }
 
 void ReaderPanel::addIdentity(const QString& identity, const QString& label)
@@ -67,8 +88,14 @@ void ReaderPanel::addIdentity(const QString& identity, const QString& label)
 
 void ReaderPanel::refresh()
 {
-    const bool on = m_reader->isPlugged();
-    m_lblState->setText(on ? tr("Reader plugged") : tr("Reader unplugged"));
+    const bool on = m_fingers->isPlugged();
+    if (!on)
+        m_lblState->setText(tr("Reader unplugged"));
+    else if (m_hot)
+        m_lblState->setText(m_fingers->canPlug() ? tr("Reader paused to cool")
+                                                 : tr("Reader paused to cool; Unplug finds a fresh one"));
+    else
+        m_lblState->setText(tr("Reader plugged"));
     m_cmdPlug->setEnabled(!on);
     m_cmdUnplug->setEnabled(on);
     m_cmdTouch->setEnabled(on);
@@ -79,14 +106,15 @@ void ReaderPanel::refresh()
 void ReaderPanel::showGallery(const Gallery& gallery)
 {
     QList<QPair<QString, QString>> fingers;
-    const QByteArray prefix = SimulatedReader::templateFor({});
     for (int i = 0; i < gallery.size(); ++i) {
-        const QByteArray& t = gallery.prints->at(i).bytes();
-        if (!t.startsWith(prefix)) continue;
-        const QString identity = QString::fromLatin1(t.mid(prefix.size()));
-        const EmployeeRow& e = gallery.employeeOf(i);
-        fingers << qMakePair(identity, QStringLiteral("%1 (%2) jari %3")
-                                           .arg(e.nama.trimmed(), e.nip, identity.section(u':', -1)));
+        const GalleryRow& row = gallery.rows.at(gallery.owner.at(i));
+        const int finger = gallery.prints->entry(i) == row.finger2 ? 2 : 1;
+        const QString identity = m_fingers->identityOf(gallery.prints->at(i), row.employee.nip, finger);
+        if (identity.isEmpty())
+            continue;
+        fingers << qMakePair(identity,
+                             QStringLiteral("%1 (%2) jari %3")
+                                 .arg(row.employee.nama.trimmed(), row.employee.nip, identity.section(u':', -1)));
     }
     setIdentities(fingers);
 }

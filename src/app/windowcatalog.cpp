@@ -21,26 +21,15 @@ namespace {
 // fingers the station has just loaded.
 void attachReaderPanel(formABSEN* station)
 {
-    auto* sim = qobject_cast<SimulatedReader*>(station->reader());
-    if (!sim)
-        return;
     // A finger stays on the glass a moment, so the station's lines are seen.
-    sim->setTouchTiming(300, 1200);
-    auto* panel = new ReaderPanel(sim);
+    if (auto* sim = qobject_cast<SimulatedReader*>(station->reader()))
+        sim->setTouchTiming(300, 1200);
+    auto* panel = ReaderPanel::forReader(station->reader());
+    if (!panel)
+        return;
     station->addDevicePanel(panel);
     QObject::connect(station, &formABSEN::armed, panel, [station, panel] { panel->showGallery(station->gallery()); });
     panel->showGallery(station->gallery());
-}
-// The demo's reader gets a panel in the enrollment windows too, offering
-// the employee's own two fingers.
-QWidget* fingerPanel(FingerReader* reader, const QString& nip, const QString& name)
-{
-    auto* sim = qobject_cast<SimulatedReader*>(reader);
-    if (!sim)
-        return nullptr;
-    auto* panel = new ReaderPanel(sim);
-    panel->showFingersOf(nip, name);
-    return panel;
 }
 } // namespace
 
@@ -88,7 +77,11 @@ void registerWindows()
     mdiUTAMA::registerWindow(QStringLiteral("formKARYAWAN"), [](const WindowContext& opener) {
         EmployeeDevices devices;
         devices.reader = opener.reader;
-        devices.fingerPanel = fingerPanel;
+        // The demo's reader gets a panel in the enrollment windows too,
+        // offering the employee's own two fingers.
+        devices.fingerPanel = [](FingerReader* reader, const QString& nip, const QString& name) -> QWidget* {
+            return ReaderPanel::forEmployee(reader, nip, name);
+        };
         return new formKARYAWAN(nullptr, devices);
     });
 }

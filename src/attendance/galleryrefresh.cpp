@@ -171,10 +171,30 @@ private:
     const Connection& m_cn;
     RefreshStats& m_stats;
 };
+// The employee tables' change counters as one text; empty where the
+// schema keeps none (an older embedded file, the company's own server).
+QString readChangeMark(Counter& db, RefreshStats& st, Engine engine)
+{
+    const QString sql = Dialect::changeCounterSelect(engine);
+    if (sql.isEmpty())
+        return {};
+    QString mark;
+    try {
+        QSqlQuery q = db.run(sql, {});
+        while (db.next(q)) {
+            st.bytes += rowBytes(q);
+            mark += q.value(0).toString() + u'=' + q.value(1).toString() + u';';
+        }
+    } catch (const AppError&) {
+        return {};
+    }
+    // Counters not there yet still say something: that nothing was counted.
+    return mark.isEmpty() ? QStringLiteral("-") : mark;
+}
 } // namespace
 
 GalleryPtr refreshGallery(const Connection& cn, const QString& branch, const GalleryPtr& current, RefreshStats* stats,
-                          QDateTime* serverClock)
+                          QDateTime* serverClock, QString* changeMark)
 {
     RefreshStats local;
     RefreshStats& st = stats ? *stats : local;
@@ -202,6 +222,15 @@ GalleryPtr refreshGallery(const Connection& cn, const QString& branch, const Gal
         g.expiry = std::move(expiry);
         return std::make_shared<const Gallery>(std::move(g));
     };
+
+    // Read before the rows, so that a change made meanwhile is seen again next time.
+    const QString mark = changeMark ? readChangeMark(db, st, engine) : QString();
+    const QString previous = changeMark ? *changeMark : QString();
+    if (changeMark)
+        *changeMark = mark;
+    if (current && !mark.isEmpty() && mark == previous)
+        return expiry == current->expiry ? current : withExpiry(*current);
+
     // The first time, everything is read in one statement.
     if (!current) {
         QSqlQuery q = db.run(bothLists(fullColumns(engine)), {branch});
@@ -345,7 +374,11 @@ public:
                 if (!setup.isEmpty())
                     runQuery(m_cn, setup);
             }
-            result = refreshGallery(m_cn, branch, current, &stats, &clock);
+            // The mark belongs to the gallery it was read with; kept only when the refresh succeeds.
+            QString mark = current && current == m_marked ? m_mark : QString();
+            result = refreshGallery(m_cn, branch, current, &stats, &clock, &mark);
+            m_marked = result;
+            m_mark = mark;
         } catch (const AppError& e) {
             error = e.description();
             m_cn.close(); // opened afresh next time
@@ -389,6 +422,8 @@ private:
     ServerLogin m_login;
     Connection m_cn;
     std::unique_ptr<StationJournal> m_snapshot; // the station file, on this thread
+    GalleryPtr m_marked;
+    QString m_mark;
 };
 
 GalleryRefresher::GalleryRefresher(const Connection& source, const QString& branch, QObject* parent)

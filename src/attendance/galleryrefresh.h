@@ -25,11 +25,14 @@ struct RefreshStats {
 
 // Brings a gallery up to date through cn, on whatever thread owns cn: one
 // statement reads the server clock, one the expiry of temporary numbers, one
-// a signature per active row, then
-// only new or changed rows are read in full. Gives current itself when
-// nothing changed (null current: everything is new). Throws AppError.
+// the employee tables' change counters where the schema keeps them (then
+// nothing more when they are as *changeMark, current's, says), one a
+// signature per active row, then only new or changed rows are read in full.
+// Gives current itself when nothing changed (null current: everything is
+// new) and the returned gallery's mark in *changeMark. Throws AppError.
 GalleryPtr refreshGallery(const Connection& cn, const QString& branch, const GalleryPtr& current,
-                          RefreshStats* stats = nullptr, QDateTime* serverClock = nullptr);
+                          RefreshStats* stats = nullptr, QDateTime* serverClock = nullptr,
+                          QString* changeMark = nullptr);
 
 // Keeps the station's gallery fresh on a thread of its own with a
 // connection of its own, so the user-interface thread never waits for the

@@ -64,6 +64,12 @@ QString storedLength(Engine e, const QString& column)
     return QStringLiteral("ROW_LENGTH(%1)").arg(column);
 }
 
+QString changeCounterSelect(Engine e)
+{
+    // The company's SQL Server databases are not ours to add triggers to.
+    return e == Engine::SqlServer ? QString() : QStringLiteral("SELECT TABEL, VERSI FROM VERSIKARYAWAN ORDER BY TABEL");
+}
+
 QString bulkReadSetup(Engine e)
 {
     // The embedded engine reads the file through memory instead of a read
@@ -177,6 +183,14 @@ QString trimmed(Engine e, const QString& expression)
     if (e == Engine::SqlServer)
         return QStringLiteral("LTRIM(RTRIM(%1))").arg(expression);
     return QStringLiteral("trim(%1)").arg(expression);
+}
+
+QString isBlank(Engine e, const QString& column)
+{
+    // PostgreSQL trims text only; the others read any type as text here.
+    if (e == Engine::PostgreSql)
+        return QStringLiteral("(%1 IS NULL OR trim(CAST(%1 AS text)) = '')").arg(column);
+    return QStringLiteral("(%1 IS NULL OR LTRIM(%1) = '')").arg(column);
 }
 
 QString selectTop(Engine e, int n, const QString& columns, const QString& from, const QString& where,

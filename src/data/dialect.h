@@ -37,6 +37,9 @@ QString hrTable(Engine e, const QString& linkedServer);
 QString checksum(Engine e, const QStringList& columns);
 // The stored length of a column's value in bytes; NULL for NULL.
 QString storedLength(Engine e, const QString& column);
+// Reads the employee tables' change counters (TABEL, VERSI) that the
+// schema's triggers keep; empty where the engine's schema has none.
+QString changeCounterSelect(Engine e);
 // A statement that readies a connection for reading large tables often
 // (empty: nothing to do on this engine).
 QString bulkReadSetup(Engine e);
@@ -53,6 +56,9 @@ QString isHourMinute(Engine e, const QString& column);
 QString hourMinuteMinutes(Engine e, const QString& column);
 // The expression without leading and trailing spaces.
 QString trimmed(Engine e, const QString& expression);
+// True when a column is NULL or holds nothing but spaces, whatever its type
+// (a date column of an old schema may hold a blank text).
+QString isBlank(Engine e, const QString& column);
 // "SELECT TOP n ..." on SQL Server, "... LIMIT n" elsewhere.
 QString selectTop(Engine e, int n, const QString& columns, const QString& from, const QString& where = {},
                   const QString& orderBy = {});

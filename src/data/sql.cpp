@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QMutex>
+#include <QSet>
 #include <QSqlError>
 #include <atomic>
 
@@ -47,6 +48,9 @@ bool isTransient(const Connection& cn, const QSqlError& e)
            text.contains(QStringLiteral("timeout expired"), Qt::CaseInsensitive);
 }
 
+// Connections of this thread inside a transaction (a connection lives on one thread).
+thread_local QSet<QString> inTransactionOn;
+
 QString describe(const Connection& cn, const QSqlError& e, const QString& fallback)
 {
     // The embedded engine calls a write to a deleted file "readonly".
@@ -74,6 +78,23 @@ QString describe(const Connection& cn, const QSqlError& e, const QString& fallba
                        AppError::Transient);
     throw AppError(describe(cn, e, sql), isTransient(cn, e) ? AppError::Transient : AppError::Refused);
 }
+
+bool prepareAndExec(QSqlQuery& q, const QString& sql, const QVariantList& values)
+{
+    ++statements;
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    return q.exec();
+}
+
+// A read outside a transaction may run twice: it writes nothing.
+bool mayRunAgain(const Connection& cn, const QString& sql)
+{
+    return sql.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive) &&
+           !inTransactionOn.contains(cn.name());
+}
 } // namespace
 
 QSqlQuery runQuery(const Connection& cn, const QString& sql, const QVariantList& values)
@@ -91,14 +112,19 @@ QSqlQuery runQuery(const Connection& cn, const QString& sql, const QVariantList&
                 throw AppError(QStringLiteral("A text with a NUL character cannot be stored on this server."));
     QSqlQuery q(cn.db());
     q.setForwardOnly(true);
-    ++statements;
-    if (!q.prepare(sql))
-        fail(cn, q.lastError(), sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        fail(cn, q.lastError(), sql);
-    return q;
+    if (prepareAndExec(q, sql, values))
+        return q;
+    // The server went away since the last statement (restarted, say): a read
+    // connects again once and runs on the new connection.
+    if (mayRunAgain(cn, sql) && cn.dropIfLost()) {
+        cn.reconnect();
+        QSqlQuery again(cn.db());
+        again.setForwardOnly(true);
+        if (prepareAndExec(again, sql, values))
+            return again;
+        fail(cn, again.lastError(), sql);
+    }
+    fail(cn, q.lastError(), sql);
 }
 
 int execSQL(const Connection& cn, const QString& sql, const QVariantList& values)
@@ -118,6 +144,7 @@ void beginTransaction(const Connection& cn, TxLock lock)
         if (!begin.isEmpty()) {
             // The driver's own commit and rollback end it as any other.
             runQuery(cn, begin);
+            inTransactionOn.insert(cn.name());
             return;
         }
     }
@@ -127,11 +154,13 @@ void beginTransaction(const Connection& cn, TxLock lock)
     if (!d.transaction())
         throw AppError(describe(cn, d.lastError(), QStringLiteral("BEGIN TRANSACTION")),
                        isTransient(cn, d.lastError()) ? AppError::Transient : AppError::Refused);
+    inTransactionOn.insert(cn.name());
     const QString writeLock = lock == TxLock::Write ? Dialect::writeTransactionLock(cn.engine()) : QString();
     if (!writeLock.isEmpty()) {
         try {
             runQuery(cn, writeLock);
         } catch (...) {
+            inTransactionOn.remove(cn.name());
             d.rollback();
             throw;
         }
@@ -143,6 +172,7 @@ void commitTransaction(const Connection& cn)
     injectFault(cn);
     QSqlDatabase d = cn.db();
     ++statements;
+    inTransactionOn.remove(cn.name());
     if (!d.commit())
         throw AppError(describe(cn, d.lastError(), QStringLiteral("COMMIT")),
                        isTransient(cn, d.lastError()) ? AppError::Transient : AppError::Refused);
@@ -152,6 +182,7 @@ void rollbackTransaction(const Connection& cn)
 {
     QSqlDatabase d = cn.db();
     ++statements;
+    inTransactionOn.remove(cn.name());
     d.rollback();
 }
 

@@ -7,6 +7,8 @@
 
 // Every statement of the program goes through here: prepared, every value
 // bound, every error turned into an AppError with the driver's description.
+// A read outside a transaction that finds the server gone since the last
+// statement connects again once and runs again; a write says it was lost.
 QSqlQuery runQuery(const Connection& cn, const QString& sql, const QVariantList& values = {});
 // Runs a statement that returns no rows; gives the number of rows it touched.
 int execSQL(const Connection& cn, const QString& sql, const QVariantList& values = {});

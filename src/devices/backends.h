@@ -6,7 +6,9 @@
 // composition root (and tests) choose among them; windows get a reader or a
 // camera handed to them.
 
-// "simulated" or "libfprint" (where built with it); nullptr for an unknown kind.
+// "simulated"; "libfprint" (where built with it): the first reader found;
+// "virtual-image": libfprint's virtual image reader on a private socket of
+// this run (VirtualImage::TouchFeeder touches it). nullptr for an unknown kind.
 FingerReader* createFingerReader(const QString& kind, QObject* parent = nullptr);
 
 // Whether the machine offers a video input at all.

@@ -36,6 +36,9 @@ public:
     void setRescanInterval(int ms);
     // Whether libfprint can run here (worker started, context owned).
     bool isUsable() const;
+    // Whether the reader waits for a finger for the operation asked for last
+    // (false from a new request or a cancel until the reader asks again).
+    bool isAwaitingFinger() const { return m_awaiting && m_awaitingFor == m_generation; }
 
     // Checks that bytes are a stored print libfprint can read without
     // aborting the process. Safe on any thread.
@@ -50,6 +53,8 @@ private:
     void post(std::function<void()> fn);   // called by the worker
     quint64 m_generation = 0;
     bool m_plugged = false;
+    bool m_awaiting = false;
+    quint64 m_awaitingFor = 0; // the operation the reader last asked a finger for
     std::unique_ptr<FprintWorker> m_worker;
 };
 

@@ -276,6 +276,10 @@ void FprintWorker::onRemoved()
     }
     g_object_unref(dev);
     m_open = false;
+    if (m_needed) {
+        m_needed = false;
+        toUi([](FprintReader* r) { r->m_awaiting = false; });
+    }
     if (m_present) {
         m_present = false;
         toUi([](FprintReader* r) { emit r->fingerLeaving(); });
@@ -292,8 +296,15 @@ void FprintWorker::onFingerStatus()
     if (!m_dev)
         return;
     const bool needed = fp_device_get_finger_status(m_dev) & FP_FINGER_STATUS_NEEDED;
-    if (needed && !m_needed)
-        toUi([](FprintReader* r) { emit r->awaitingFinger(); });
+    if (needed != m_needed) {
+        const quint64 gen = m_running.gen;
+        toUi([needed, gen](FprintReader* r) {
+            r->m_awaiting = needed;
+            r->m_awaitingFor = gen;
+            if (needed)
+                emit r->awaitingFinger();
+        });
+    }
     m_needed = needed;
     const bool present = fp_device_get_finger_status(m_dev) & FP_FINGER_STATUS_PRESENT;
     if (present == m_present)
@@ -319,6 +330,7 @@ void FprintWorker::requestIdentify(quint64 gen, const FingerGalleryPtr& gallery)
         m_pending.kind = Identify;
         m_pending.gen = gen;
         m_pending.gallery = gallery;
+        replaceRunning();
         kick();
     });
 }
@@ -329,6 +341,7 @@ void FprintWorker::requestEnroll(quint64 gen)
         clearRequest(m_pending);
         m_pending.kind = Enroll;
         m_pending.gen = gen;
+        replaceRunning();
         kick();
     });
 }
@@ -339,6 +352,7 @@ void FprintWorker::requestCapture(quint64 gen)
         clearRequest(m_pending);
         m_pending.kind = Capture;
         m_pending.gen = gen;
+        replaceRunning();
         kick();
     });
 }
@@ -351,6 +365,17 @@ void FprintWorker::requestCancel()
         if (m_running.kind != None && m_cancel)
             g_cancellable_cancel(m_cancel);
     });
+}
+
+// A new request replaces the one still running: the touch that comes next is
+// the new request's, not swallowed by an answer nobody waits for any more.
+void FprintWorker::replaceRunning()
+{
+    if (m_running.kind == None || m_reported)
+        return;
+    m_reported = true;
+    if (m_cancel)
+        g_cancellable_cancel(m_cancel);
 }
 
 // Starts the waiting request once the device is open, idle and cool.

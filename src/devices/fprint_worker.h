@@ -64,6 +64,7 @@ private:
     void invoke(std::function<void()> fn);
     void run();
     void kick();
+    void replaceRunning();
     void adopt(FpDevice* dev);
     void newContext();
     void startRescan();

@@ -71,8 +71,9 @@ Contract checkContract(const QString& nopk)
     c.nama = nama.toString();
 
     bool unpaid = false;
-    first(Dialect::selectTop1(e, QStringLiteral("KE"), QStringLiteral("VIEW_JADWAL2"),
-                              QStringLiteral("NOPK = ? AND (TGLBY IS NULL OR LTRIM(TGLBY) = '' OR BYRRP = 0)")),
+    first(Dialect::selectTop1(
+              e, QStringLiteral("KE"), QStringLiteral("VIEW_JADWAL2"),
+              QStringLiteral("NOPK = ? AND (%1 OR BYRRP = 0)").arg(Dialect::isBlank(e, QStringLiteral("TGLBY")))),
           {nopk}, &unpaid);
     if (unpaid) {
         c.result = Contract::NotPaid;

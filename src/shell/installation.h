@@ -20,7 +20,7 @@ struct Installation {
     QString paramFile;         // the branch parameter file
     QString stationDir;        // the attendance station's own file; empty: beside the embedded databases
     QString settingsDir;       // a private settings scope (the demo's); empty = the user's
-    QString reader;            // "simulated" or "libfprint"
+    QString reader;            // "simulated", "libfprint" or "virtual-image"
     QString camera;            // "testpattern" or "qt"
     int matchThreshold = 0;    // score (0..100) a touch needs to match a print; 0: the calibrated default
     int loginTimeout = 5;      // seconds to wait for a server to accept a login

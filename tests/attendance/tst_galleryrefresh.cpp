@@ -85,7 +85,7 @@ void tst_galleryrefresh::firstReadThenNothingChanged()
 void tst_galleryrefresh::onlyChangedRowsAreRead_data()
 {
     QTest::addColumn<QString>("sql");
-    QTest::addColumn<int>("fetched");
+    QTest::addColumn<int>("fetched"); // -1: not even the signatures are read
     QTest::addColumn<int>("added");
     QTest::addColumn<int>("changed");
     QTest::addColumn<int>("removed");
@@ -124,6 +124,11 @@ void tst_galleryrefresh::onlyChangedRowsAreRead_data()
         << QStringLiteral("UPDATE DATAKARYAWAN SET finger1 = '%1' WHERE cabang <> '101'").arg(hex("X:1")) << 0 << 0 << 0
         << 0 << "1010003"
         << "SIMFP:1010003:1";
+    // The employee tables' change counters did not move: no signature is read.
+    QTest::newRow("only attendance written")
+        << QStringLiteral("INSERT INTO ABSENKARYAWAN (CABANG, NIP, TANGGAL) VALUES ('101', '1010003', '2026-12-14')")
+        << -1 << 0 << 0 << 0 << "1010003"
+        << "SIMFP:1010003:1";
 }
 
 void tst_galleryrefresh::onlyChangedRowsAreRead()
@@ -138,18 +143,22 @@ void tst_galleryrefresh::onlyChangedRowsAreRead()
     TestEnv env;
     env.openBranch();
     RefreshStats first, stats;
-    const GalleryPtr before = refreshGallery(cnUSER, gKODECAB, nullptr, &first);
+    QString mark;
+    const GalleryPtr before = refreshGallery(cnUSER, gKODECAB, nullptr, &first, nullptr, &mark);
+    QVERIFY(!mark.isEmpty());
     TestEnv::exec(cnUSER, sql);
-    const GalleryPtr after = refreshGallery(cnUSER, gKODECAB, before, &stats);
-    QCOMPARE(stats.fetched, fetched);
+    const GalleryPtr after = refreshGallery(cnUSER, gKODECAB, before, &stats, nullptr, &mark);
+    QCOMPARE(stats.signatures, fetched < 0 ? 0 : int(before->rows.size()) - removed + added);
+    QCOMPARE(stats.fetched, qMax(fetched, 0));
     QCOMPARE(stats.added, added);
     QCOMPARE(stats.changed, changed);
     QCOMPARE(stats.removed, removed);
-    // Clock, signatures, and one statement per list with rows to read.
-    QCOMPARE(stats.statements, 3 + (fetched > 0 ? 1 : 0));
+    // Clock, expiry of temporary numbers, change counters, signatures, and
+    // one statement per list with rows to read.
+    QCOMPARE(stats.statements, fetched < 0 ? 3 : 4 + (fetched > 0 ? 1 : 0));
     // Far less is read than the whole gallery.
     QVERIFY2(stats.bytes < first.bytes, qPrintable(QStringLiteral("%1 of %2").arg(stats.bytes).arg(first.bytes)));
-    if (fetched + added + changed + removed == 0)
+    if (fetched <= 0 && added + changed + removed == 0)
         QCOMPARE(after, before);
 
     // The gallery is the one a fresh read gives, in the same order...
@@ -194,16 +203,27 @@ void tst_galleryrefresh::workerKeepsLastGalleryWhenRefreshFails()
     QCOMPARE(refresher.current()->size(), 17);
     const GalleryPtr second = refresher.current();
 
+    // An employee changes while the other list cannot be read.
+    TestEnv::exec(cnUSER, QStringLiteral("UPDATE DATAKARYAWAN SET namakaryawan = 'AGUS P.' WHERE nip = '1010003'"));
     TestEnv::exec(cnUSER, QStringLiteral("ALTER TABLE DATAKARYAWAN2 RENAME TO GONE"));
     refresher.request();
     QVERIFY(failed.wait(5000));
-    QVERIFY(failed.at(0).at(0).toString().contains(QStringLiteral("DATAKARYAWAN2")));
+    QVERIFY(failed.at(0).at(0).toString().contains(QStringLiteral("DATAKARYAWAN2"), Qt::CaseInsensitive));
     QCOMPARE(refresher.current(), second);
+    // The failed refresh left nothing behind: the change is still seen.
     TestEnv::exec(cnUSER, QStringLiteral("ALTER TABLE GONE RENAME TO DATAKARYAWAN2"));
     refreshed.clear();
     refresher.request();
     QVERIFY(refreshed.wait(5000));
-    QCOMPARE(refresher.current(), second);
+    QCOMPARE(refreshed.takeFirst().at(0).toBool(), true);
+    QCOMPARE(rowOf(*refresher.current(), QStringLiteral("1010003"))->employee.nama, QStringLiteral("AGUS P."));
+    QCOMPARE(refresher.lastStats().fetched, 1);
+
+    // Then nothing more is read while the employees stay as they are.
+    refresher.request();
+    QVERIFY(refreshed.wait(5000));
+    QCOMPARE(refreshed.takeFirst().at(0).toBool(), false);
+    QCOMPARE(refresher.lastStats().signatures, 0);
 }
 
 QTEST_MAIN(tst_galleryrefresh)

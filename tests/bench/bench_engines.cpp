@@ -1,17 +1,22 @@
 // The same work on the embedded database and on the PostgreSQL test server
 // (through the ODBC driver), in one run: touch-to-greeting at the
 // attendance station and statements per touch, a login from the user name
-// to the module, and opening the browse window on 1,000 codes. Run by hand,
+// to the module, opening the browse window on 1,000 codes, and temporary
+// numbers drawn by two workstations at once. Run by hand,
 // with the server's variables exported (see README), e.g.
 //   set -a; . DIR/env; set +a; ./bench_engines [runs]
 // Without them only the embedded engine is measured.
 #include "app/program.h"
 #include "attendance/formabsen.h"
+#include "attendance/galleryrefresh.h"
+#include "data/apperror.h"
 #include "data/browsedriver.h"
 #include "data/dialect.h"
 #include "data/mdlbrowse.h"
+#include "data/serverclock.h"
 #include "data/sql.h"
 #include "devices/simulatedreader.h"
+#include "employee/temporarynumber.h"
 #include "login/formlogin.h"
 #include "shell/globals.h"
 #include "shell/installation.h"
@@ -27,10 +32,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextStream>
+#include <QThread>
 #include <algorithm>
+#include <memory>
 
 namespace {
 QTextStream out(stdout);
@@ -54,7 +63,14 @@ void touches(const QString& identity, const QString& label, int runs)
     formABSEN w(nullptr, sim);
     sim->setParent(&w);
     w.show();
-    QCoreApplication::processEvents();
+    // The station arms its reader once the gallery read off its thread is back.
+    const auto settled = [&w] {
+        return QTest::qWaitFor([&w] { return w.galleryRefresher() && !w.galleryRefresher()->isBusy(); }, 20000);
+    };
+    if (!settled()) {
+        out << "  " << label << ": the gallery was not read\n";
+        return;
+    }
     auto* user = w.findChild<QLabel*>(QStringLiteral("lblUSER"));
     QList<double> ms;
     qint64 statements = 0;
@@ -73,6 +89,7 @@ void touches(const QString& identity, const QString& label, int runs)
         spy.wait(10000);
         QCoreApplication::processEvents(); // the re-arm that follows the greeting
         QCoreApplication::processEvents();
+        settled();
         QObject::disconnect(c);
         statements = statementCount() - before;
         if (greeted < 0) {
@@ -160,6 +177,58 @@ void browseOpen(int runs)
     out << "  browse open on 1,000 codes (query, fill, show): " << spread(ms) << ", " << statements << " statements\n";
 }
 
+// Temporary numbers drawn by two workstations at once, each on its own
+// connection, in numbers per second of both together.
+void temporaryNumbers(int runs)
+{
+    constexpr int kEach = 200;
+    QList<double> rates;
+    for (int run = 0; run < runs; ++run) {
+        TestEnv env(TestEnv::Empty);
+        env.openConnections();
+        QSemaphore ready, go;
+        QString errors[2];
+        QStringList drawn[2];
+        std::unique_ptr<QThread> threads[2];
+        for (int s = 0; s < 2; ++s) {
+            threads[s].reset(QThread::create([&, s] {
+                Connection cn(QStringLiteral("bench-workstation-%1").arg(s));
+                try {
+                    TestEnv::openDatabase(cn, kUserDatabase);
+                    ready.release();
+                    go.acquire();
+                    const QDateTime now = ServerClock::now();
+                    for (int i = 0; i < kEach; ++i)
+                        drawn[s] << issueTemporaryNumber(cn, QStringLiteral("101"), QStringLiteral("BENCH"), now).nips;
+                } catch (const AppError& e) {
+                    errors[s] = e.description();
+                    ready.release();
+                }
+                cn.close();
+            }));
+            threads[s]->start();
+        }
+        ready.acquire(2);
+        QElapsedTimer t;
+        t.start();
+        go.release(2);
+        for (auto& th : threads)
+            th->wait();
+        const double seconds = t.nsecsElapsed() / 1e9;
+        const QStringList all = drawn[0] + drawn[1];
+        if (!errors[0].isEmpty() || !errors[1].isEmpty() || QSet<QString>(all.begin(), all.end()).size() != 2 * kEach) {
+            out << "  temporary numbers: failed (" << errors[0] << errors[1] << ", " << all.size() << " drawn)\n";
+            return;
+        }
+        rates << 2 * kEach / seconds;
+    }
+    std::sort(rates.begin(), rates.end());
+    out << "  temporary numbers, two workstations at once (" << 2 * kEach << " a run): median "
+        << QString::number(rates.at(rates.size() / 2), 'f', 0) << " numbers/s ("
+        << QString::number(rates.first(), 'f', 0) << " .. " << QString::number(rates.last(), 'f', 0)
+        << ", n=" << rates.size() << ")\n";
+}
+
 void measure(const QString& engine, int runs)
 {
     out << engine << ":\n";
@@ -167,6 +236,7 @@ void measure(const QString& engine, int runs)
     touches(QStringLiteral("1010003:1"), QStringLiteral("marketing, collector codes"), runs);
     logins(runs);
     browseOpen(runs);
+    temporaryNumbers(runs);
     out.flush();
 }
 } // namespace

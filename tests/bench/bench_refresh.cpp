@@ -158,23 +158,30 @@ int main(int argc, char** argv)
                 first.median, first.min, first.max, firstStats.statements, qlonglong(firstStats.fetched),
                 mib(firstStats.bytes), mib(held), gallery->size());
 
-    // 2. Nothing changed.
-    QList<double> sameTimes, sameDb;
-    RefreshStats sameStats;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        const GalleryPtr again = refreshGallery(cn, gKODECAB, gallery, &sameStats);
-        sameTimes << t.nsecsElapsed() / 1e6;
-        sameDb << sameStats.databaseNs / 1e6;
-        if (again != gallery)
-            std::printf("  unchanged gallery replaced!\n");
+    // 2. Nothing changed: told by the change counters, and (as on an engine
+    // whose schema keeps none) by the signatures of every row.
+    QString mark;
+    refreshGallery(cn, gKODECAB, gallery, nullptr, nullptr, &mark);
+    for (const bool counters : {true, false}) {
+        QList<double> sameTimes, sameDb;
+        RefreshStats sameStats;
+        for (int r = 0; r < runs; ++r) {
+            QString m = counters ? mark : QString();
+            QElapsedTimer t;
+            t.start();
+            const GalleryPtr again = refreshGallery(cn, gKODECAB, gallery, &sameStats, nullptr, counters ? &m : nullptr);
+            sameTimes << t.nsecsElapsed() / 1e6;
+            sameDb << sameStats.databaseNs / 1e6;
+            if (again != gallery)
+                std::printf("  unchanged gallery replaced!\n");
+        }
+        const Summary same = summarise(sameTimes);
+        std::printf("nothing changed, %s: median %.1f ms (%.1f..%.1f, %d runs), of which %.1f ms inside the "
+                    "database; %d statements, %d signatures, %d rows, %.1f KiB received\n",
+                    counters ? "change counters" : "signatures of every row", same.median, same.min, same.max, runs,
+                    summarise(sameDb).median, sameStats.statements, sameStats.signatures, sameStats.fetched,
+                    double(sameStats.bytes) / 1024.0);
     }
-    const Summary same = summarise(sameTimes);
-    std::printf("nothing changed: median %.1f ms (%.1f..%.1f, %d runs), of which %.1f ms inside the database; %d "
-                "statements, %d signatures, %d rows, %.0f KiB received\n",
-                same.median, same.min, same.max, runs, summarise(sameDb).median, sameStats.statements,
-                sameStats.signatures, sameStats.fetched, double(sameStats.bytes) / 1024.0);
 
     // 3. Some employees changed: a finger enrolled again.
     QList<double> changedTimes, changedDb;
@@ -187,7 +194,7 @@ int main(int argc, char** argv)
         }
         QElapsedTimer t;
         t.start();
-        gallery = refreshGallery(cn, gKODECAB, gallery, &changedStats);
+        gallery = refreshGallery(cn, gKODECAB, gallery, &changedStats, nullptr, &mark);
         changedTimes << t.nsecsElapsed() / 1e6;
         changedDb << changedStats.databaseNs / 1e6;
     }

@@ -5,7 +5,7 @@
 // calling thread through libfprint's blocking calls, so no FprintReader may
 // exist while one of these does.
 #include "devices/synthprint.h"
-#include "devices/virtualimagectl.h"
+#include "devices/virtualimage.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

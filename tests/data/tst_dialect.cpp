@@ -50,8 +50,8 @@ private slots:
         QCOMPARE(got, expected);
     }
 
-    // The embedded engine's checksum tells apart what a refresh must see as changed.
-    void embeddedChecksum_data()
+    // The checksum of the engine under test tells apart what a refresh must see as changed.
+    void checksum_data()
     {
         QTest::addColumn<QVariantList>("a");
         QTest::addColumn<QVariantList>("b");
@@ -63,11 +63,11 @@ private slots:
         QTest::newRow("one digit in the middle")
             << QVariantList{hex} << QVariantList{QString(hex).replace(9, 1, "8")} << false;
         QTest::newRow("a value moved across columns") << QVariantList{"AB", "C"} << QVariantList{"A", "BC"} << false;
-        QTest::newRow("null and empty") << QVariantList{QVariant()} << QVariantList{QStringLiteral("")} << false;
+        QTest::newRow("null and empty") << QVariantList{QVariant(QMetaType::fromType<QString>())} << QVariantList{QStringLiteral("")} << false;
         QTest::newRow("longer") << QVariantList{hex} << QVariantList{hex + "0"} << false;
         QTest::newRow("two bytes swapped far apart") << QVariantList{hex} << QVariantList{QString(hex).replace(1, 1, "F").replace(33, 1, "1")} << false;
     }
-    void embeddedChecksum()
+    void checksum()
     {
         QFETCH(QVariantList, a);
         QFETCH(QVariantList, b);
@@ -75,10 +75,11 @@ private slots:
         TestEnv env(TestEnv::Empty);
         env.openConnections();
         auto sum = [](const QVariantList& values) {
+            // Typed as the template columns are, so the server knows what it sums.
             QStringList marks;
             for (qsizetype i = 0; i < values.size(); ++i)
-                marks << QStringLiteral("?");
-            return TestEnv::scalar(cnUSER, QStringLiteral("SELECT ") + Dialect::checksum(Engine::Sqlite, marks), values)
+                marks << QStringLiteral("CAST(? AS TEXT)");
+            return TestEnv::scalar(cnUSER, QStringLiteral("SELECT ") + Dialect::checksum(cnUSER.engine(), marks), values)
                 .toLongLong();
         };
         QCOMPARE(sum(a) == sum(b), same);

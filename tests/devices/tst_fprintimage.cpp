@@ -1,7 +1,7 @@
 #include "devices/fprint_reader.h"
 #include "devices/storedprint.h"
 #include "devices/synthprint.h"
-#include "devices/virtualimagectl.h"
+#include "devices/virtualimage.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -146,6 +146,27 @@ private slots:
         QCOMPARE(int(r.outcome), outcome);
         QCOMPARE(r.index, index);
         QVERIFY(!r.picture.isNull());
+    }
+
+    void reArmingTakesTheNextTouch()
+    {
+        // A new arming replaces the one still waiting: the next touch is the
+        // new one's, not swallowed by an answer nobody waits for any more.
+        QSignalSpy waiting(m_reader, &FprintReader::awaitingFinger);
+        QSignalSpy done(m_reader, &FingerReader::identified);
+        m_reader->identify(QList<QByteArray>{m_prints[1]});
+        while (!m_reader->isAwaitingFinger())
+            QVERIFY(waiting.wait(10000));
+        m_reader->identify(QList<QByteArray>{m_prints[2], m_prints[1]});
+        QVERIFY(!m_reader->isAwaitingFinger());
+        while (!m_reader->isAwaitingFinger())
+            QVERIFY(waiting.wait(10000));
+        QVERIFY(m_feeder->send(touch(1, 7)));
+        QVERIFY(done.wait(10000));
+        QCOMPARE(done.size(), 1);
+        const auto r = done.at(0).at(0).value<IdentifyResult>();
+        QCOMPARE(r.outcome, IdentifyResult::Match);
+        QCOMPARE(r.index, 1);
     }
 
     void fewMinutiaeArePoorScans()

@@ -128,7 +128,9 @@ private slots:
     void panelDrivesReader()
     {
         SimulatedReader r;
-        ReaderPanel panel(&r);
+        std::unique_ptr<ReaderPanel> owned(ReaderPanel::forReader(&r));
+        QVERIFY(owned);
+        ReaderPanel& panel = *owned;
         QCOMPARE(panel.objectName(), QString("ReaderPanel"));
         panel.setIdentities({{"1010001:1", "ANDI (1010001) finger 1"}, {"1010002:1", "BUDI (1010002) finger 1"}});
         auto* cbo = panel.findChild<QComboBox*>("cboIDENTITY");

@@ -315,8 +315,8 @@ private slots:
                  TestEnv::scalar(cnAR, "SELECT NAMA FROM VIEW_AR WHERE nopk = ?", {n}).toString());
         QCOMPARE(row["TGLLUNAS"].isNull(), tgllunas.isNull());
         if (!tgllunas.isNull())
-            QCOMPARE(row["TGLLUNAS"].toString(), tgllunas.toString());
-        QCOMPARE(row["TANGGAL"].toString(), kStamp);
+            QCOMPARE(TestEnv::text(row["TGLLUNAS"]), tgllunas.toString());
+        QCOMPARE(TestEnv::text(row["TANGGAL"]), kStamp);
         QCOMPARE(row["USERID"].toString(), QStringLiteral("BUDI"));
         QVERIFY(row["TANGGAL2"].isNull() && row["USERID2"].isNull());
         QCOMPARE(row["POSKO"].toString(), QStringLiteral("A01"));
@@ -347,7 +347,7 @@ private slots:
         const QVariantMap after = request("010000012");
         for (const char* kept : {"NOPK", "NAMA", "TGLLUNAS", "TANGGAL", "USERID", "WAJAH", "TANDATANGAN", "SK"})
             QCOMPARE(after[kept], before[kept]);
-        QCOMPARE(after["TANGGAL2"].toString(), kStamp);
+        QCOMPARE(TestEnv::text(after["TANGGAL2"]), kStamp);
         QCOMPARE(after["USERID2"].toString(), QStringLiteral("SITI"));
         QCOMPARE(after["POSKO"].toString(), QStringLiteral("A03"));
         QVERIFY(after["KTP"] != before["KTP"]);
@@ -414,7 +414,7 @@ private slots:
         const QVariantMap row = request("010000021");
         QCOMPARE(row["WAJAH2"].toByteArray(), as);
         QCOMPARE(stored("SELECT WAJAH2 FROM BPKBKELUAR WHERE NOPK = ?", "010000021"), as);
-        QCOMPARE(row["TANGGAL3"].toString(), kStamp);
+        QCOMPARE(TestEnv::text(row["TANGGAL3"]), kStamp);
         QCOMPARE(row["USERID3"].toString(), QStringLiteral("DEWI"));
         QCOMPARE(box("txtNOPK")->text(), QString());
         QCOMPARE(enabled(), (QStringList{"cmdCLEAR", "txtNOPK", "txtPOSKO"}));
@@ -441,14 +441,16 @@ private slots:
     // A refused BPKBKELUAR write rolls back the PPBPKB one; the window stays.
     void collectionRefused()
     {
-        TestEnv::exec(cnAR, "CREATE TRIGGER refuse BEFORE UPDATE ON BPKBKELUAR "
-                            "BEGIN SELECT RAISE(ABORT, 'BPKBKELUAR terkunci'); END");
+        TestEnv::refuseUpdates(cnAR, "BPKBKELUAR", "BPKBKELUAR terkunci");
         enter("21");
         takePhoto(5);
         button("cmdSAVEDATA")->click();
         const QList<MsgBox::Shown> boxes = MsgBox::takeShown();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, QStringLiteral("Proses Penyimpanan Data BPKB Gagal !\nBPKBKELUAR terkunci"));
+        // The server's words, with whatever the engine puts before them.
+        QVERIFY2(boxes[0].text.startsWith(QStringLiteral("Proses Penyimpanan Data BPKB Gagal !\n")) &&
+                     boxes[0].text.endsWith(QStringLiteral("BPKBKELUAR terkunci")),
+                 qPrintable(boxes[0].text));
         QCOMPARE(boxes[0].caption, QStringLiteral("Error"));
         QCOMPARE(boxes[0].icon, MsgBox::Critical);
         const QVariantMap row = request("010000021");
@@ -463,13 +465,14 @@ private slots:
     void requestRace()
     {
         // A reader that does not block another writer, as on the server.
-        QCOMPARE(TestEnv::scalar(cnAR, "PRAGMA journal_mode=WAL").toString(), QStringLiteral("wal"));
+        if (cnAR.engine() == Engine::Sqlite)
+            QCOMPARE(TestEnv::scalar(cnAR, "PRAGMA journal_mode=WAL").toString(), QStringLiteral("wal"));
         int calls = 0;
         BpkbRelease::setBetweenReadAndWrite([&] {
             if (calls++)
                 return;
             Connection other("other-workstation");
-            other.open(Engine::Sqlite, "TAMVIRA_AR", QDir(env->dataDir()).filePath("TAMVIRA_AR.sqlite"));
+            TestEnv::openDatabase(other, "TAMVIRA_AR");
             execSQL(other, "INSERT INTO PPBPKB (NOPK, NAMA, TANGGAL, USERID, POSKO) VALUES (?, ?, ?, ?, ?)",
                     {"010000011", "HADI SUSILO", "2024-03-05 14:06:00", "SITI", "A02"});
             other.close();
@@ -484,8 +487,8 @@ private slots:
         QCOMPARE(TestEnv::scalar(cnAR, "SELECT COUNT(*) FROM PPBPKB WHERE NOPK = ?", {"010000011"}).toInt(), 1);
         const QVariantMap row = request("010000011");
         QCOMPARE(row["USERID"].toString(), QStringLiteral("SITI"));
-        QCOMPARE(row["TANGGAL"].toString(), QStringLiteral("2024-03-05 14:06:00"));
-        QCOMPARE(row["TANGGAL2"].toString(), kStamp);
+        QCOMPARE(TestEnv::text(row["TANGGAL"]), QStringLiteral("2024-03-05 14:06:00"));
+        QCOMPARE(TestEnv::text(row["TANGGAL2"]), kStamp);
         QCOMPARE(row["USERID2"].toString(), QStringLiteral("BUDI"));
         QCOMPARE(row["POSKO"].toString(), QStringLiteral("A01"));
         QCOMPARE(row["WAJAH"].toByteArray(), fileBytes(file("010000011", 1)));
@@ -541,7 +544,7 @@ private slots:
         enter("11");
         const QList<MsgBox::Shown> boxes = MsgBox::takeShown();
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes[0].text.contains("VIEW_JADWAL2"), qPrintable(boxes[0].text));
+        QVERIFY2(boxes[0].text.contains("VIEW_JADWAL2", Qt::CaseInsensitive), qPrintable(boxes[0].text));
         QCOMPARE(boxes[0].caption, QStringLiteral("Error"));
         QCOMPARE(boxes[0].icon, MsgBox::Critical);
         QCOMPARE(box("txtNOPK")->text(), QString());

@@ -246,12 +246,11 @@ private slots:
         if (fault == "delete") {
             // Another workstation removes the row after the validation.
             Connection other("other-workstation");
-            other.open(Engine::Sqlite, "TAMVIRA_AR", QDir(env->dataDir()).filePath("TAMVIRA_AR.sqlite"));
+            TestEnv::openDatabase(other, "TAMVIRA_AR");
             execSQL(other, "DELETE FROM DATACS WHERE NOPK = ?", {"010000024"});
             other.close();
         } else if (fault == "trigger") {
-            TestEnv::exec(cnAR, "CREATE TRIGGER refuse BEFORE UPDATE ON DATACS "
-                                "BEGIN SELECT RAISE(ABORT, 'DATACS terkunci'); END");
+            TestEnv::refuseUpdates(cnAR, "DATACS", "DATACS terkunci");
         } else {
             QFile f(photoPath("010000024"));
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -261,7 +260,12 @@ private slots:
         const QList<MsgBox::Shown> shown = MsgBox::takeShown();
         if (fault == "file")
             message = message.arg(QDir::toNativeSeparators(photoPath("010000024")));
-        QCOMPARE(shown.last().text, message);
+        if (fault == "trigger") // the server's words, with whatever the engine puts before them
+            QVERIFY2(shown.last().text.startsWith(message.section(u'\n', 0, 0) + u'\n') &&
+                         shown.last().text.endsWith(message.section(u'\n', 1)),
+                     qPrintable(shown.last().text));
+        else
+            QCOMPARE(shown.last().text, message);
         QCOMPARE(shown.last().caption, QStringLiteral("Error"));
         QCOMPARE(shown.last().icon, MsgBox::Critical);
         if (fault == "file")
@@ -312,7 +316,7 @@ private slots:
         enter("11");
         const QList<MsgBox::Shown> shown = MsgBox::takeShown();
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown[0].text.contains("DATACS"), qPrintable(shown[0].text));
+        QVERIFY2(shown[0].text.contains("DATACS", Qt::CaseInsensitive), qPrintable(shown[0].text));
         QCOMPARE(shown[0].caption, QStringLiteral("Error"));
         QCOMPARE(shown[0].icon, MsgBox::Critical);
         QCOMPARE(box("txtNOPK")->text(), QString());

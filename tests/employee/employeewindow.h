@@ -110,7 +110,7 @@ struct EmployeeWindow {
     static QString stored(const QString& nip, const QString& column)
     {
         QSqlQuery q = runQuery(cnUSER, QStringLiteral("SELECT %1 FROM DATAKARYAWAN WHERE nip = ?").arg(column), {nip});
-        return q.next() ? q.value(0).toString() : QStringLiteral("<no row>");
+        return q.next() ? TestEnv::text(q.value(0)) : QStringLiteral("<no row>");
     }
     static int count(const QString& sql, const QVariantList& values = {})
     {

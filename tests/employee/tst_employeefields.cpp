@@ -95,14 +95,22 @@ private slots:
     // locked NIP of an employee being changed is not checked at all.
     void hrUnreachable()
     {
-        TestEnv::exec(cnUSER, "DETACH DATABASE HRD");
+        if (cnUSER.engine() == Engine::Sqlite) {
+            TestEnv::exec(cnUSER, "DETACH DATABASE HRD");
+        } else {
+            // The head office's table gone behind the linked server.
+            Connection hr("head-office");
+            TestEnv::openDatabase(hr, "HRD");
+            TestEnv::exec(hr, "DROP TABLE HR_KARYAWAN");
+            hr.close();
+        }
         startAdding();
         t->typeAndEnter("txtNIP", "1010008");
         const auto boxes = MsgBox::takeShown();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].caption, QStringLiteral("Tamvira"));
         QCOMPARE(boxes[0].icon, MsgBox::Critical);
-        QVERIFY2(boxes[0].text.contains("HR_KARYAWAN"), qPrintable(boxes[0].text));
+        QVERIFY2(boxes[0].text.contains("HR_KARYAWAN", Qt::CaseInsensitive), qPrintable(boxes[0].text));
         QCOMPARE(t->box("txtNIP")->text(), QString());
         QCOMPARE(t->focused(), QStringLiteral("txtNIP"));
 

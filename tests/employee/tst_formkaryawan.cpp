@@ -229,7 +229,7 @@ private slots:
         QVERIFY(q.next());
         QStringList row;
         for (int c = 0; c < 12; ++c)
-            row << (q.value(c).isNull() ? "NULL" : q.value(c).toString());
+            row << (q.value(c).isNull() ? "NULL" : TestEnv::text(q.value(c)));
         QCOMPARE(row, (QStringList{"101", name, "BARU ", "FIN", QString::number(status), "101", "P01", "",
                                    QString::number(aktif), "2026-12-14 08:00:00", "MANAGER", "NULL"}));
         // The photo row exists, without a photo.
@@ -279,7 +279,7 @@ private slots:
         QVERIFY(q.next());
         QStringList got;
         for (int c = 0; c < 7; ++c)
-            got << q.value(c).toString();
+            got << TestEnv::text(q.value(c));
         QCOMPARE(got, (QStringList{"101", "AGUS PRATAMA PUTRA", "2026-12-14 08:00:00", "ADMIN", "2026-12-15 09:30:00",
                                    "MANAGER", "K0001"}));
         QVERIFY(!q.value(7).toString().isEmpty()); // the templates are not this window's
@@ -371,7 +371,7 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].caption, QStringLiteral("Error"));
         QCOMPARE(boxes[0].icon, MsgBox::Critical);
-        QVERIFY2(boxes[0].text.contains("DATAIMGKARYAWAN"), qPrintable(boxes[0].text));
+        QVERIFY2(boxes[0].text.contains("DATAIMGKARYAWAN", Qt::CaseInsensitive), qPrintable(boxes[0].text));
         QCOMPARE(EmployeeWindow::stored("1010008", "nip"), QStringLiteral("<no row>"));
         QVERIFY(t->panel()->isVisible());
         QCOMPARE(t->box("txtNAMA")->text(), QStringLiteral("FAJAR NUGROHO"));

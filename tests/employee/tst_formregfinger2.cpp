@@ -37,7 +37,8 @@ class tst_formregfinger2 : public QObject {
     void touch(const QString& identity, int times = 1) { touch(sim, identity, times); }
     static void storeImage(const QString& nip)
     {
-        TestEnv::exec(cnUSER, "INSERT OR REPLACE INTO DATAIMGKARYAWAN (nip, imagejari) VALUES (?, ?)",
+        TestEnv::exec(cnUSER, "DELETE FROM DATAIMGKARYAWAN WHERE nip = ?", {nip});
+        TestEnv::exec(cnUSER, "INSERT INTO DATAIMGKARYAWAN (nip, imagejari) VALUES (?, ?)",
                       {nip, jpegBytes(SimulatedReader::pictureFor(nip))});
     }
     static QString finger(const QString& nip, int n)

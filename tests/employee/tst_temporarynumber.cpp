@@ -42,6 +42,27 @@ int busyHandler(void* arg, int count)
     QThread::msleep(2);
     return count < 5000 ? 1 : 0;
 }
+
+// Until the second workstation is held off by the first one's lock: its
+// busy handler tells on the embedded engine, the server's activity elsewhere.
+bool heldOff(QSemaphore& waiting)
+{
+    if (cnUSER.engine() == Engine::Sqlite)
+        return waiting.tryAcquire(1, 10000);
+    Connection watcher("watcher");
+    TestEnv::openDatabase(watcher, kUserDatabase);
+    bool held = false;
+    for (int i = 0; i < 500 && !held; ++i) {
+        held = TestEnv::scalar(watcher,
+                               "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = ? AND wait_event_type = 'Lock'",
+                               {kUserDatabase})
+                   .toInt() > 0;
+        if (!held)
+            QThread::msleep(20);
+    }
+    watcher.close();
+    return held;
+}
 } // namespace
 
 class tst_temporarynumber : public QObject {
@@ -112,7 +133,6 @@ private slots:
     void secondWorkstationWaitsForTheFirst()
     {
         putNumber("101", "101000041");
-        const QString file = env->dataDir() + "/VEDAVOZAVAR.sqlite";
         QSemaphore waiting;
         QString secondNumber, secondError;
         QThread* second = nullptr;
@@ -123,10 +143,12 @@ private slots:
                 second = QThread::create([&] {
                     Connection cn("second-workstation");
                     try {
-                        cn.open(Engine::Sqlite, "VEDAVOZAVAR", file);
-                        QSqlDatabase db = cn.db();
-                        sqlite3* h = *static_cast<sqlite3* const*>(db.driver()->handle().data());
-                        sqlite3_busy_handler(h, busyHandler, &waiting);
+                        TestEnv::openDatabase(cn, kUserDatabase);
+                        if (cn.engine() == Engine::Sqlite) {
+                            QSqlDatabase db = cn.db();
+                            sqlite3* h = *static_cast<sqlite3* const*>(db.driver()->handle().data());
+                            sqlite3_busy_handler(h, busyHandler, &waiting);
+                        }
                         secondNumber = issueTemporaryNumber(cn, "101", "KEDUA", kNow).nips;
                     } catch (const std::exception& e) {
                         secondError = QString::fromUtf8(e.what());
@@ -136,7 +158,7 @@ private slots:
                 });
                 second->start();
                 // Go on only once the second one is held off by the lock.
-                QVERIFY(waiting.tryAcquire(1, 10000));
+                QVERIFY(heldOff(waiting));
             });
         } catch (const std::exception& e) {
             firstError = QString::fromUtf8(e.what());

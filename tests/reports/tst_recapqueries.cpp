@@ -145,7 +145,7 @@ private slots:
         QTest::newRow("zero") << QVariant("00:00") << 0 << false;
         QTest::newRow("NULL") << QVariant() << 0 << true;
         QTest::newRow("short") << QVariant("8:5") << 0 << true;
-        QTest::newRow("leading space") << QVariant(" 00:05") << 0 << true;
+        QTest::newRow("leading space") << QVariant(" 0:05") << 0 << true;
         QTest::newRow("minutes 60") << QVariant("00:60") << 0 << true;
         QTest::newRow("letters") << QVariant("ab:cd") << 0 << true;
         QTest::newRow("with seconds") << QVariant("01:30:00") << 0 << true;
@@ -156,6 +156,8 @@ private slots:
         QFETCH(QVariant, telat);
         QFETCH(int, minutes);
         QFETCH(bool, bad);
+        if (telat.toString().size() > 5 && cnUSER.engine() != Engine::Sqlite)
+            QSKIP("the server's TELAT column holds five characters");
         TestEnv::exec(cnUSER, "DELETE FROM ABSENKARYAWAN");
         RecapFixture::row("1010003", "CICI", 8, "08:00:00", "17:00:00", "IN/OUT", telat);
         const DayRecap day = readDay(dec(8), dec(8));

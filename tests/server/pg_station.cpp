@@ -3,6 +3,7 @@
 #include "data/apperror.h"
 #include "data/demodb.h"
 #include "data/sql.h"
+#include "documents/bpkbrelease.h"
 #include "shell/branchparams.h"
 #include "shell/globals.h"
 #include "shell/mdlconnection.h"
@@ -12,14 +13,26 @@
 #include <QSqlQuery>
 #include <cstdio>
 
-// One attendance station in a process of its own, as a second workstation
-// is: records one touch of an employee (insDATA at the server clock) on the
-// installation given and exits 0, or 1 with the failure on stderr.
-// Usage: pg_station INSTALL-FILE NIP
+namespace {
+// The picture a workstation saves in a slot: its user name repeated, so
+// that a row shows whose save it holds.
+QByteArray pictureOf(const QString& user, int slot)
+{
+    return (user + QString::number(slot)).toLatin1().repeated(4096);
+}
+} // namespace
+
+// A second workstation in a process of its own, on the installation given:
+//   pg_station INSTALL-FILE NIP                   one touch of an employee
+//                                                 (insDATA at the server clock)
+//   pg_station INSTALL-FILE request NOPK USER     the BPKB request's save
+//   pg_station INSTALL-FILE collection NOPK USER  the collection photo's save
+// with pictures made from USER (pictureOf). Exits 0, or 1 with the failure
+// on stderr.
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3)
+    if (argc != 3 && argc != 5)
         return 2;
     try {
         applyInstallation(QString::fromLocal8Bit(argv[1]));
@@ -31,6 +44,27 @@ int main(int argc, char** argv)
         openCONNECTION(cnAR, gUID, gPWD, gDBAR1, gSERVER);
         openCONNECTION(cnUSER, gUID, gPWD, kUserDatabase, gSERVER);
         loadBranchParameters();
+        if (argc == 5) {
+            const QString mode = QString::fromLocal8Bit(argv[2]);
+            const QString nopk = QString::fromLocal8Bit(argv[3]);
+            const QString user = QString::fromLocal8Bit(argv[4]);
+            if (mode == QStringLiteral("collection")) {
+                BpkbRelease::saveCollection(nopk, pictureOf(user, 5), user);
+                return 0;
+            }
+            if (mode != QStringLiteral("request"))
+                return 2;
+            BpkbRelease::Request r;
+            r.nopk = nopk;
+            r.nama = user;
+            r.posko = QStringLiteral("101");
+            r.wajah = pictureOf(user, 1);
+            r.ktp = pictureOf(user, 2);
+            r.tandatangan = pictureOf(user, 3);
+            r.userId = user;
+            BpkbRelease::saveRequest(r);
+            return 0;
+        }
         QSqlQuery q = runQuery(cnUSER,
                                QStringLiteral("SELECT nip, namakaryawan, userid, userid2, dept, aotagih1, aotagih2, "
                                               "aotagih3, cabang FROM DATAKARYAWAN WHERE nip = ?"),

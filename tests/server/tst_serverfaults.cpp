@@ -1,5 +1,6 @@
 #include "app/program.h"
 #include "attendance/formabsen.h"
+#include "attendance/galleryrefresh.h"
 #include "data/apperror.h"
 #include "data/ping.h"
 #include "data/sql.h"
@@ -81,17 +82,30 @@ struct Station {
         w = std::make_unique<formABSEN>(nullptr, sim);
         sim->setParent(w.get());
         w->show();
+        settle();
     }
     QString text(const char* name) const { return w->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
+    // Until the gallery read off the window's thread is back and the reader armed with it.
+    bool settle()
+    {
+        GalleryRefresher* r = w->galleryRefresher();
+        if (!r)
+            return false;
+        // A refresh that fails (the server away) ends it too.
+        return QTest::qWaitFor([r] { return !r->isBusy(); }, 20000);
+    }
+    // One touch handled to its end, and the station armed again.
     bool touch(const QString& identity)
     {
+        if (!settle())
+            return false;
         QSignalSpy spy(sim, &FingerReader::identified);
         sim->touch(identity);
         if (!spy.wait(20000))
             return false;
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        return true;
+        return settle();
     }
     // Waits until the station's worker has nothing running.
     bool synced()
@@ -106,6 +120,18 @@ struct Station {
 };
 
 const QString kBudiGreeting = QStringLiteral("SELAMAT PAGI,  BUDI SANTOSO (ID : 1010001)");
+
+// Brings the server back however a test ends.
+struct ServerBack {
+    ~ServerBack()
+    {
+        try {
+            TestServer::control(QStringLiteral("resume"));
+        } catch (const AppError&) {
+            // already running
+        }
+    }
+};
 
 void setRequestTimeout(const TestEnv& env, int seconds)
 {
@@ -236,6 +262,36 @@ private slots:
         QCOMPARE(s.w->sync()->status().pending, 0);
         QCOMPARE(count(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN WHERE NIP = '1010001'")), 1);
         QCOMPARE(count(cnAR, QStringLiteral("SELECT COUNT(*) FROM GENERATE WHERE userid = 'BUDI'")), 1);
+    }
+
+    // The server restarts between two touches: the next touch connects
+    // again and is recorded. While it is down a touch says that it cannot be
+    // reached, and the touch after it, with the server back, is recorded.
+    void serverRestartedBetweenTouches()
+    {
+        TestEnv env;
+        env.openBranch();
+        Station s;
+        QVERIFY(s.touch(QStringLiteral("1010001:1")));
+        QCOMPARE(s.text("lblUSER"), kBudiGreeting);
+        ServerBack back;
+        TestServer::control(QStringLiteral("restart"));
+        QVERIFY(s.touch(QStringLiteral("1010001:1")));
+        QCOMPARE(s.text("Label3"), QString());
+        QCOMPARE(s.text("lblUSER"), kBudiGreeting);
+        QCOMPARE(count(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN WHERE NIP = '1010001' AND "
+                                              "JAM_IN IS NOT NULL")),
+                 1);
+
+        TestServer::control(QStringLiteral("pause"));
+        QVERIFY(s.touch(QStringLiteral("1010001:1")));
+        QVERIFY2(s.text("Label3").startsWith(QStringLiteral("ERROR DATABASE: The database server cannot be reached: ")),
+                 qPrintable(s.text("Label3")));
+        QVERIFY(MsgBox::takeShown().isEmpty());
+        TestServer::control(QStringLiteral("resume"));
+        QVERIFY(s.touch(QStringLiteral("1010001:1")));
+        QCOMPARE(s.text("lblUSER"), kBudiGreeting);
+        QCOMPARE(count(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN WHERE NIP = '1010001'")), 1);
     }
 
     // What the start-up shows when the server refuses it; the program ends.

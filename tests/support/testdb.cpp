@@ -106,4 +106,32 @@ QVariant TestEnv::scalar(const Connection& cn, const QString& sql, const QVarian
     return q.next() ? q.value(0) : QVariant();
 }
 
+void TestEnv::refuseUpdates(const Connection& cn, const QString& table, const QString& message)
+{
+    QString quoted = message;
+    if (cn.engine() == Engine::PostgreSql) {
+        // The message is a literal inside the function's quoted body.
+        quoted.replace(u'\'', QStringLiteral("''''"));
+        execSQL(cn, QStringLiteral("CREATE FUNCTION refuse_%1() RETURNS trigger LANGUAGE plpgsql AS "
+                                   "'BEGIN RAISE EXCEPTION ''%2''; END'")
+                        .arg(table, quoted));
+        execSQL(cn,
+                QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 FOR EACH ROW EXECUTE FUNCTION refuse_%1()")
+                    .arg(table));
+        return;
+    }
+    quoted.replace(u'\'', QStringLiteral("''"));
+    execSQL(cn, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, '%2'); END")
+                    .arg(table, quoted));
+}
+
+QString TestEnv::text(const QVariant& v)
+{
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return v.toString();
+}
+
 DocDir::DocDir() : m_dir(QDir(Installation::current().documentRoot).filePath(QStringLiteral("scratch-XXXXXX"))) {}

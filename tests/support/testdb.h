@@ -36,6 +36,12 @@ public:
     static void exec(const Connection& cn, const QString& sql, const QVariantList& values = {});
     // One value of the first row a query returns.
     static QVariant scalar(const Connection& cn, const QString& sql, const QVariantList& values = {});
+    // Makes every UPDATE of table fail with the message, on any engine (a
+    // write refused by the server).
+    static void refuseUpdates(const Connection& cn, const QString& table, const QString& message);
+    // A value read back as the embedded engine gives it: date-times as
+    // "yyyy-MM-dd HH:mm:ss", dates as "yyyy-MM-dd", anything else as text.
+    static QString text(const QVariant& v);
 
 private:
     QTemporaryDir m_dir;

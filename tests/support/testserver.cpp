@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -41,6 +42,8 @@ void copyRows(const QString& file, const Connection& to)
         while (q.next())
             tables << q.value(0).toString();
     }
+    // The server's triggers keep their own counts of the rows copied.
+    tables.removeAll(QStringLiteral("VERSIKARYAWAN"));
     inTransaction(to, [&] {
         for (const QString& table : tables) {
             QSqlQuery q = runQuery(from, QStringLiteral("SELECT * FROM ") + table);
@@ -102,6 +105,20 @@ void configure(Installation& i)
     i.port = login().port;
 }
 
+void control(const QString& command)
+{
+    const QString script = qEnvironmentVariable("TAMVIRA_PG_SCRIPT");
+    const QString dir = qEnvironmentVariable("TAMVIRA_PG_DIR");
+    if (script.isEmpty() || dir.isEmpty())
+        throw AppError(QStringLiteral("The test server's env file names no TAMVIRA_PG_SCRIPT or TAMVIRA_PG_DIR."));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("bash"), {script, command, dir});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw AppError(
+            QStringLiteral("pg-test-server.sh %1 failed: %2").arg(command, QString::fromLocal8Bit(p.readAll())));
+}
+
 Databases::Databases(const QString& sqliteDir, bool rows)
 {
     const Login l = login();
@@ -143,11 +160,18 @@ void Databases::pinClock(const QDateTime& moment)
     for (int i = 0; i < m_admin.size(); ++i) {
         if (!kDatabases.at(i).clock)
             continue;
-        QSqlQuery q(m_admin.at(i).db());
-        q.prepare(QStringLiteral("UPDATE pinned_clock SET moment = ?"));
-        q.addBindValue(value);
-        if (!q.exec())
-            throw AppError(q.lastError().text());
+        const Connection& cn = m_admin.at(i);
+        for (int attempt = 0;; ++attempt) {
+            QSqlQuery q(cn.db());
+            q.prepare(QStringLiteral("UPDATE pinned_clock SET moment = ?"));
+            q.addBindValue(value);
+            if (q.exec())
+                break;
+            // A test may have restarted the server under these connections.
+            if (attempt > 0 || !cn.dropIfLost())
+                throw AppError(q.lastError().text());
+            cn.reconnect();
+        }
     }
 }
 

@@ -24,6 +24,9 @@ struct Login {
 Login login();
 // Points an installation at the server.
 void configure(Installation& i);
+// Takes the server away or brings it back through scripts/pg-test-server.sh
+// ("pause", "resume" or "restart"); fails when the script does.
+void control(const QString& command);
 
 // The test databases made afresh on the server: each emptied, its tables
 // created from the schema scripts, its clock pinnable, and (rows) filled
