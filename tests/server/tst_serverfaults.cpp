@@ -110,6 +110,12 @@ struct Station {
     // Waits until the station's worker has nothing running.
     bool synced()
     {
+        // The reader is armed once the first gallery is back.
+        GalleryRefresher* r = w->galleryRefresher();
+        QSignalSpy back(r, &GalleryRefresher::refreshed);
+        while (!r->current())
+            if (!back.wait(30000))
+                return false;
         StationSync* sync = w->sync();
         QSignalSpy done(sync, &StationSync::statusChanged);
         while (!sync->isIdle())
