@@ -135,6 +135,13 @@ private slots:
         if (!failure.isEmpty())
             QCOMPARE(stationText("Label3"), failure);
         if (identity.startsWith(QLatin1String("1010001"))) {
+            // The station's worker sends the journaled touch to the database.
+            auto rows = [] {
+                QSqlQuery q = runQuery(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN WHERE NIP = ? AND TANGGAL = ?"),
+                                       {QStringLiteral("1010001"), QStringLiteral("2026-12-14")});
+                return q.next() ? q.value(0).toInt() : -1;
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(rows(), 1, 20000);
             QSqlQuery row = runQuery(
                 cnUSER, QStringLiteral("SELECT KETERANGAN, JAM FROM ABSENKARYAWAN WHERE NIP = ? AND TANGGAL = ?"),
                 {QStringLiteral("1010001"), QStringLiteral("2026-12-14")});
@@ -142,6 +149,7 @@ private slots:
             QCOMPARE(row.value(0).toString(), QStringLiteral("IN"));
             QCOMPARE(row.value(1).toString(), QStringLiteral("07:55:30"));
             QVERIFY(!row.next());
+            row.finish(); // an open read would hold the worker's writes off
         }
     }
 
