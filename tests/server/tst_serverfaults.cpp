@@ -271,8 +271,8 @@ private slots:
     }
 
     // The server restarts between two touches: the next touch connects
-    // again and is recorded. While it is down a touch says that it cannot be
-    // reached, and the touch after it, with the server back, is recorded.
+    // again and is recorded. A touch while it is down waits on the station
+    // and is recorded when it is back.
     void serverRestartedBetweenTouches()
     {
         TestEnv env;
@@ -280,24 +280,35 @@ private slots:
         Station s;
         QVERIFY(s.touch(QStringLiteral("1010001:1")));
         QCOMPARE(s.text("lblUSER"), kBudiGreeting);
+        QVERIFY(s.synced()); // sent before the restart
         ServerBack back;
         TestServer::control(QStringLiteral("restart"));
         QVERIFY(s.touch(QStringLiteral("1010001:1")));
         QCOMPARE(s.text("Label3"), QString());
         QCOMPARE(s.text("lblUSER"), kBudiGreeting);
+        QVERIFY(s.synced());
+        QVERIFY2(s.w->sync()->status().pending == 0, qPrintable(s.w->sync()->status().lastError));
         QCOMPARE(count(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN WHERE NIP = '1010001' AND "
                                               "JAM_IN IS NOT NULL")),
                  1);
 
+        // Down: the touch is kept on the station and greeted; the station says
+        // it waits, and sends it once the server is back.
         TestServer::control(QStringLiteral("pause"));
         QVERIFY(s.touch(QStringLiteral("1010001:1")));
-        QVERIFY2(s.text("Label3").startsWith(QStringLiteral("ERROR DATABASE: The database server cannot be reached: ")),
-                 qPrintable(s.text("Label3")));
+        QCOMPARE(s.text("lblUSER"), kBudiGreeting);
+        QVERIFY(s.synced());
+        QCOMPARE(s.w->sync()->status().pending, 1);
+        QVERIFY(!s.w->sync()->status().online);
+        QVERIFY(!s.w->sync()->status().lastError.isEmpty());
+        QCOMPARE(s.text("Label2"), QStringLiteral("SERVER TIDAK TERHUBUNG - 1 ABSEN MENUNGGU DIKIRIM"));
         QVERIFY(MsgBox::takeShown().isEmpty());
         TestServer::control(QStringLiteral("resume"));
-        QVERIFY(s.touch(QStringLiteral("1010001:1")));
-        QCOMPARE(s.text("lblUSER"), kBudiGreeting);
+        s.w->sync()->retryNow();
+        QVERIFY(s.synced());
+        QCOMPARE(s.w->sync()->status().pending, 0);
         QCOMPARE(count(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN WHERE NIP = '1010001'")), 1);
+
     }
 
     // What the start-up shows when the server refuses it; the program ends.
