@@ -1,4 +1,5 @@
 #include "attendance/galleryrefresh.h"
+#include "attendance/workerthread.h"
 
 #include "attendance/gallerysnapshot.h"
 #include "attendance/stationjournal.h"
@@ -436,14 +437,8 @@ GalleryRefresher::GalleryRefresher(const Connection& source, const QString& bran
 
 GalleryRefresher::~GalleryRefresher()
 {
-    // The connection is closed on the thread that opened it; a refresh still
-    // running is let finish (its answer is dropped with this object).
-    Worker* w = m_worker;
-    QMetaObject::invokeMethod(
-        w, [w] { delete w; }, Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
-    delete m_thread;
+    // A refresh still running is let finish (its answer is dropped with this object).
+    endWorkerThread(m_worker, m_thread);
 }
 
 void GalleryRefresher::request()

@@ -1,4 +1,5 @@
 #include "attendance/stationsync.h"
+#include "attendance/workerthread.h"
 
 #include "attendance/identification.h"
 #include "data/apperror.h"
@@ -173,13 +174,8 @@ StationSync::StationSync(const QString& journalFile, const ServerLogin& login, Q
 
 StationSync::~StationSync()
 {
-    // A replay still running is let finish; its connections close on their thread.
-    Worker* w = m_worker;
-    QMetaObject::invokeMethod(
-        w, [w] { delete w; }, Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
-    delete m_thread;
+    // A replay still running is let finish.
+    endWorkerThread(m_worker, m_thread);
 }
 
 void StationSync::kick(qint64 factsFor)

@@ -2,6 +2,7 @@
 // database: touch-to-greeting time by number of enrolled employees,
 // statements per touch, and statements sent by an idle station in a minute.
 // Run by hand: bench_attendance [--idle]
+#include "bench/benchsupport.h"
 #include "attendance/formabsen.h"
 #include "data/sql.h"
 #include "devices/simulatedreader.h"
@@ -18,21 +19,6 @@
 
 namespace {
 QTextStream out(stdout);
-
-void enroll(int employees)
-{
-    inTransaction(cnUSER, [&] {
-        for (int i = 0; i < employees; ++i) {
-            const QString nip = QStringLiteral("7%1").arg(i, 6, 10, QLatin1Char('0'));
-            execSQL(cnUSER,
-                    QStringLiteral("INSERT INTO DATAKARYAWAN (cabang, nip, namakaryawan, userid, dept, aktif, finger1, "
-                                   "finger2) VALUES ('101', ?, ?, '', 'MKT', '0', ?, ?)"),
-                    {nip, QStringLiteral("PEGAWAI %1").arg(i),
-                     encodeFINGER(SimulatedReader::templateFor(nip + QStringLiteral(":1"))),
-                     encodeFINGER(SimulatedReader::templateFor(nip + QStringLiteral(":2")))});
-        }
-    });
-}
 
 struct Touch {
     double toGreetingMs;
@@ -72,7 +58,7 @@ int main(int argc, char** argv)
     for (const int n : {100, 1000, 10000}) {
         TestEnv env;
         env.openBranch();
-        enroll(n);
+        enrollSimulated(n);
         auto* sim = new SimulatedReader;
         formABSEN w(nullptr, sim);
         sim->setParent(&w);

@@ -12,6 +12,7 @@
 // --lib-probes Q (2) --touches T (5) --big-touches B (3) --cache DIR.
 // Larger galleries repeat the enrolled prints (every finger but the touched
 // one), so libfprint and we compare against exactly the same bytes.
+#include "bench/benchsupport.h"
 #include "bench/rawimagereader.h"
 #include "devices/fingergallery.h"
 #include "devices/fprint_reader.h"
@@ -39,18 +40,6 @@ struct Args {
     QList<int> sizes{100, 1000, 10000};
     QString cache;
 };
-
-struct Summary {
-    double median = 0, min = 0, max = 0;
-};
-
-Summary summarise(QList<double> v)
-{
-    if (v.isEmpty())
-        return {};
-    std::sort(v.begin(), v.end());
-    return {v.at(v.size() / 2), v.first(), v.last()};
-}
 
 double threadSeconds()
 {

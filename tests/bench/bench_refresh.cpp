@@ -8,6 +8,7 @@
 //  - the user-interface thread while the refresh runs on its worker.
 // Options: --employees N (10000) --changed C (10) --runs R (9) --cache DIR
 // (prints made by bench_identify, to skip making new ones).
+#include "bench/benchsupport.h"
 #include "attendance/galleryrefresh.h"
 #include "bench/rawimagereader.h"
 #include "data/dialect.h"
@@ -32,16 +33,6 @@
 static const bool kNoGlib = qputenv("QT_NO_GLIB", "1");
 
 namespace {
-struct Summary {
-    double median = 0, min = 0, max = 0;
-};
-Summary summarise(QList<double> v)
-{
-    if (v.isEmpty())
-        return {};
-    std::sort(v.begin(), v.end());
-    return {v.at(v.size() / 2), v.first(), v.last()};
-}
 
 qint64 heapInUse()
 {

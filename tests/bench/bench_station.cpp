@@ -6,6 +6,7 @@
 //    with the server away, and while the station reconnects and replays;
 //  - the journal's size per 1,000 touches.
 // Run by hand: bench_station [runs [drain|gaps]]
+#include "bench/benchsupport.h"
 #include "attendance/formabsen.h"
 #include "attendance/stationjournal.h"
 #include "attendance/stationsync.h"
@@ -24,37 +25,12 @@
 #include <cstdio>
 
 namespace {
-struct Summary {
-    double median, min, max;
-};
-Summary summarise(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const qsizetype n = v.size();
-    const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    return {median, v.first(), v.last()};
-}
 void print(const char* what, const QList<double>& v, const char* unit)
 {
     const Summary s = summarise(v);
     std::printf("%-58s median %8.1f %s  range %.1f..%.1f  (%d runs)\n", what, s.median, unit, s.min, s.max,
                 int(v.size()));
     std::fflush(stdout);
-}
-
-void enroll(int employees)
-{
-    inTransaction(cnUSER, [&] {
-        for (int i = 0; i < employees; ++i) {
-            const QString nip = QStringLiteral("7%1").arg(i, 6, 10, QLatin1Char('0'));
-            execSQL(cnUSER,
-                    QStringLiteral("INSERT INTO DATAKARYAWAN (cabang, nip, namakaryawan, userid, dept, aktif, finger1, "
-                                   "finger2) VALUES ('101', ?, ?, '', 'MKT', '0', ?, ?)"),
-                    {nip, QStringLiteral("PEGAWAI %1").arg(i),
-                     encodeFINGER(SimulatedReader::templateFor(nip + QStringLiteral(":1"))),
-                     encodeFINGER(SimulatedReader::templateFor(nip + QStringLiteral(":2")))});
-        }
-    });
 }
 
 void serverAway(bool away)
@@ -173,7 +149,7 @@ void gaps(int runs)
     for (int run = 0; run < runs; ++run) {
         TestEnv env;
         env.openBranch();
-        enroll(10000);
+        enrollSimulated(10000);
         GapWatch watch;
         auto* sim = new SimulatedReader;
         watch.start();

@@ -57,22 +57,8 @@ QByteArray pictureOf(const QString& user, int slot)
 }
 
 // A third workstation holding a lock on the AR database until released.
-struct Holder {
-    Connection cn{QStringLiteral("holder")};
-    explicit Holder(const QString& lockStatement)
-    {
-        TestEnv::openDatabase(cn, DemoDb::kArDatabase);
-        beginTransaction(cn);
-        runQuery(cn, lockStatement);
-    }
-    void release()
-    {
-        if (!cn.isOpen())
-            return;
-        commitTransaction(cn);
-        cn.close();
-    }
-    ~Holder() { release(); }
+struct Holder : TestServer::LockHolder {
+    explicit Holder(const QString& lockStatement) : LockHolder(DemoDb::kArDatabase, lockStatement) {}
 };
 
 // A BPKB save by pg_station, in a process of its own.

@@ -55,22 +55,8 @@ bool untilWaiting(const Connection& cn, int n)
 }
 
 // A second workstation holding the attendance table: reads go on, writes wait.
-struct TableHolder {
-    Connection cn{QStringLiteral("holder")};
-    TableHolder()
-    {
-        TestEnv::openDatabase(cn, kUserDatabase);
-        beginTransaction(cn);
-        execSQL(cn, QStringLiteral("LOCK TABLE ABSENKARYAWAN IN EXCLUSIVE MODE"));
-    }
-    void release()
-    {
-        if (!cn.isOpen())
-            return;
-        commitTransaction(cn);
-        cn.close();
-    }
-    ~TableHolder() { release(); }
+struct TableHolder : TestServer::LockHolder {
+    TableHolder() : LockHolder(kUserDatabase, QStringLiteral("LOCK TABLE ABSENKARYAWAN IN EXCLUSIVE MODE")) {}
 };
 
 // The attendance window on the demo branch, with its simulated reader.

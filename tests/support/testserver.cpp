@@ -5,6 +5,7 @@
 #include "data/serverclock.h"
 #include "data/sql.h"
 #include "shell/globals.h"
+#include "support/testdb.h"
 #include "shell/installation.h"
 #include "shell/mdlconnection.h"
 
@@ -175,4 +176,19 @@ void Databases::pinClock(const QDateTime& moment)
     }
 }
 
+
+LockHolder::LockHolder(const QString& database, const QString& lockStatement)
+{
+    TestEnv::openDatabase(m_cn, database);
+    beginTransaction(m_cn);
+    runQuery(m_cn, lockStatement);
+}
+
+void LockHolder::release()
+{
+    if (!m_cn.isOpen())
+        return;
+    commitTransaction(m_cn);
+    m_cn.close();
+}
 } // namespace TestServer

@@ -43,4 +43,18 @@ private:
     void pinClock(const QDateTime& moment);
     QVector<Connection> m_admin;
 };
+
+// Another workstation holding a lock: a transaction on its own connection
+// to database that ran lockStatement, until release() or the end of scope.
+class LockHolder {
+public:
+    LockHolder(const QString& database, const QString& lockStatement);
+    ~LockHolder() { release(); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    void release();
+
+private:
+    Connection m_cn{QStringLiteral("holder")};
+};
 } // namespace TestServer
