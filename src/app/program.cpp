@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/demoenroll.h"
+#include "app/stationstart.h"
 
 #include "data/apperror.h"
 #include "data/demoattendance.h"

@@ -1,6 +1,5 @@
 #include "shell/mdlmain.h"
 
-#include "attendance/stationjournal.h"
 #include "data/apperror.h"
 #include "data/utility.h"
 #include "shell/branchparams.h"
@@ -132,11 +131,10 @@ QString paramFilePath()
 #endif
 }
 
-// The settings every start reads: the branch's program name from the
-// parameter file, the server and login from the settings store (the setup
-// window when they are incomplete). False: the program ends.
-static bool readStartSettings(bool showSetup)
+bool readStartSettings(bool showSetup)
 {
+    gVERSI = QStringLiteral("003");
+    gVERSILABEL = QStringLiteral("003.5");
     const Installation& inst = Installation::current();
     const QString paramFile = findIgnoringCase(paramFilePath());
     if (paramFile.isEmpty()) {
@@ -184,10 +182,20 @@ static bool readStartSettings(bool showSetup)
     return true;
 }
 
+bool connectBranch()
+{
+    openCONNECTION(cnAR, gUID, gPWD, gDBAR1, gSERVER);
+    openCONNECTION(cnUSER, gUID, gPWD, kUserDatabase, gSERVER);
+    gREPORTCONN = QStringLiteral("DSN = ") + gSERVER + QStringLiteral(";UID = ") + gUID + QStringLiteral(";PWD = ") +
+                  gPWD + QStringLiteral(";DSQ = ") + gDBAR1;
+    if (!versionGate())
+        return false;
+    loadBranchParameters();
+    return true;
+}
+
 bool Main(bool showSetup)
 {
-    gVERSI = QStringLiteral("003");
-    gVERSILABEL = QStringLiteral("003.5");
     try {
         if (!readStartSettings(showSetup))
             return false;
@@ -200,15 +208,8 @@ bool Main(bool showSetup)
         if (!gCONNECTOK)
             return false;
 
-        openCONNECTION(cnAR, gUID, gPWD, gDBAR1, gSERVER);
-        openCONNECTION(cnUSER, gUID, gPWD, kUserDatabase, gSERVER);
-        gREPORTCONN = QStringLiteral("DSN = ") + gSERVER + QStringLiteral(";UID = ") + gUID +
-                      QStringLiteral(";PWD = ") + gPWD + QStringLiteral(";DSQ = ") + gDBAR1;
-
-        if (!versionGate())
+        if (!connectBranch())
             return false;
-
-        loadBranchParameters();
         gLOGINOK = false;
 
         auto* mainWin = new mdiUTAMA;
@@ -222,49 +223,4 @@ bool Main(bool showSetup)
         MsgBox::show(nullptr, QString::fromLocal8Bit(e.what()), QString(), MsgBox::NoIcon, MsgBox::OkOnly);
     }
     return mdiUTAMA::instance() != nullptr;
-}
-
-namespace {
-const QStringList kStationKeys = {QStringLiteral("KODECAB"), QStringLiteral("NAMACABANG"), QStringLiteral("INTERVAL"),
-                                  QStringLiteral("NOCABANG")};
-} // namespace
-
-QWidget* MainStation(const std::function<QWidget*()>& makeStation)
-{
-    gVERSI = QStringLiteral("003");
-    gVERSILABEL = QStringLiteral("003.5");
-    try {
-        if (!readStartSettings(false))
-            return nullptr;
-        StationJournal station(StationJournal::defaultFile(), QStringLiteral("station-start"));
-        try {
-            openCONNECTION(cnAR, gUID, gPWD, gDBAR1, gSERVER);
-            openCONNECTION(cnUSER, gUID, gPWD, kUserDatabase, gSERVER);
-            if (!versionGate())
-                return nullptr;
-            loadBranchParameters();
-            const QStringList values = {gKODECAB, gNAMACABANG, QString::number(gINTERVAL), gNOCABANG};
-            for (int i = 0; i < kStationKeys.size(); ++i)
-                station.setValue(kStationKeys.at(i), values.at(i));
-        } catch (const AppError& e) {
-            // The station goes on with what it kept; its worker connects when the server is back.
-            cnAR.close();
-            cnUSER.close();
-            if (station.value(kStationKeys.first()).isEmpty())
-                throw AppError(e.description() +
-                               QStringLiteral("\r\nStasiun absen ini belum pernah terhubung ke server."));
-            qWarning().noquote() << "station: starting without the server:" << e.description();
-            gKODECAB = station.value(kStationKeys.at(0));
-            gNAMACABANG = station.value(kStationKeys.at(1));
-            gINTERVAL = qint16(station.value(kStationKeys.at(2)).toInt());
-            gNOCABANG = station.value(kStationKeys.at(3));
-        }
-    } catch (const AppError& e) {
-        MsgBox::show(nullptr, e.description(), QString(), MsgBox::NoIcon, MsgBox::OkOnly);
-        return nullptr;
-    }
-    QWidget* w = makeStation();
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->showFullScreen();
-    return w;
 }

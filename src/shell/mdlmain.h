@@ -1,8 +1,5 @@
 #pragma once
 #include <QString>
-#include <functional>
-
-class QWidget;
 
 class mdiUTAMA;
 
@@ -12,11 +9,16 @@ class mdiUTAMA;
 // window is then mdiUTAMA::instance().
 bool Main(bool showSetup = false);
 
-// The station start: the attendance window made by makeStation, alone and
-// full screen, without the main window. When the server cannot be reached
-// the branch's values come from the station's file (kept at the last start
-// that reached it). Returns the window; null when the program ends.
-QWidget* MainStation(const std::function<QWidget*()>& makeStation);
+// The settings every start reads: the program's version, the branch's
+// program name from the parameter file, the server and login from the
+// settings store (the setup window when they are incomplete). False: the
+// program ends.
+bool readStartSettings(bool showSetup);
+
+// Opens cnAR and cnUSER, passes the version gate and loads the branch's
+// values. False: the gate ended the program. Throws AppError when the
+// server refuses or cannot be reached.
+bool connectBranch();
 
 // Where the branch parameter file is: the fixed path on Windows; elsewhere
 // the installation's, $TAMVIRA_PARAMCAB, or /etc/tamvira/PARAMCAB.TXT.

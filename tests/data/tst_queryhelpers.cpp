@@ -1,7 +1,7 @@
 #include "data/apperror.h"
 #include "data/demodb.h"
 #include "data/fieldtypes.h"
-#include "data/gridshade.h"
+#include "shell/gridshade.h"
 #include "data/serverclock.h"
 #include "data/sql.h"
 #include "data/utility.h"

@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "app/stationstart.h"
 #include "attendance/stationjournal.h"
 #include "data/ping.h"
 #include "data/sql.h"

@@ -1,4 +1,4 @@
-#include "data/gridshade.h"
+#include "shell/gridshade.h"
 
 #include <QApplication>
 #include <QPalette>
