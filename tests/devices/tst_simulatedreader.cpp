@@ -65,11 +65,12 @@ private slots:
     void cancelDropsQueuedAnswer()
     {
         SimulatedReader r;
-        QSignalSpy spy(&r, &FingerReader::identified);
+        QSignalSpy spy(&r, &FingerReader::identified), leaving(&r, &FingerReader::fingerLeaving);
         r.identify({SimulatedReader::templateFor("A")});
         r.touch("A");
         r.cancel();
-        QTest::qWait(20);
+        // The finger leaves after the answer would have come.
+        QTRY_COMPARE(leaving.count(), 1);
         QCOMPARE(spy.count(), 0);
     }
 
@@ -109,7 +110,8 @@ private slots:
     {
         SimulatedReader r;
         QSignalSpy in(&r, &FingerReader::plugged), out(&r, &FingerReader::unplugged),
-            result(&r, &FingerReader::identified), touching(&r, &FingerReader::fingerTouching);
+            result(&r, &FingerReader::identified), touching(&r, &FingerReader::fingerTouching),
+            leaving(&r, &FingerReader::fingerLeaving);
         r.plug();   // already plugged: no event
         r.identify({SimulatedReader::templateFor("A")});
         r.unplug();
@@ -121,7 +123,7 @@ private slots:
         QTRY_COMPARE(in.count(), 1);
         r.touch("A");   // unplugging ended the identification
         QTRY_COMPARE(touching.count(), 1);
-        QTest::qWait(10);
+        QTRY_COMPARE(leaving.count(), 1);   // after the answer would have come
         QCOMPARE(result.count(), 0);
     }
 

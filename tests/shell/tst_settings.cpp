@@ -124,8 +124,11 @@ private slots:
         QCOMPARE(u.toDate(QStringLiteral("2026-03-07 09:05:04"), QStringLiteral("yyyy-mm-dd hh:nn:ss")),
                  QDateTime(QDate(2026, 3, 7), QTime(9, 5, 4)));
         QCOMPARE(u.toDate(QStringLiteral("07/03/2026"), QStringLiteral("DD/MM/YYYY")).date(), QDate(2026, 3, 7));
+        // A time alone takes today's date; either side of a midnight passing meanwhile.
+        const QDate before = QDate::currentDate();
         const QDateTime t = u.toDate(QStringLiteral("15:30"), QStringLiteral("hh:nn"));
-        QCOMPARE(t.date(), QDate::currentDate());
+        const QDate after = QDate::currentDate();
+        QVERIFY2(t.date() == before || t.date() == after, qPrintable(t.date().toString(Qt::ISODate)));
         QCOMPARE(t.time().hour(), 15);
         QCOMPARE(t.time().minute(), 30);
         QVERIFY_THROWS_EXCEPTION(AppError, u.toDate(QStringLiteral("2026-13-01"), QStringLiteral("yyyy-mm-dd")));
