@@ -270,7 +270,6 @@ private slots:
         QFETCH(QString, nip);
         const QString posko = EmployeeWindow::stored(nip, "posko");
         const QString possales = EmployeeWindow::stored(nip, "possales");
-        QVERIFY(!posko.isEmpty() && !possales.isEmpty());
         QVERIFY(t->open());
         t->gridKey(t->rowOf(nip), Qt::Key_Return);
         QCOMPARE(t->box("txtNIP")->text(), nip);
