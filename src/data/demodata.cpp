@@ -44,7 +44,7 @@ void fillUser(const QString& dir, const QString& key)
 {
     DemoDb::writeDatabase(dir, QStringLiteral("VEDAVOZAVAR"), [&](const Connection& cn) {
     const QDate today = ServerClock::now().date();
-    const QString now = ServerClock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString time = ServerClock::now().toString(QStringLiteral(" HH:mm:ss"));
     for (const auto& [code, name, interval] : std::initializer_list<std::tuple<QString, QString, int>>{
              {QStringLiteral("101"), QStringLiteral("CABANG JAKARTA TIMUR"), 0},
              {QStringLiteral("102"), QStringLiteral("CABANG BEKASI"), 0},
@@ -62,24 +62,33 @@ void fillUser(const QString& dir, const QString& key)
                               "possales", "aokode", "aotagih1", "aotagih2", "aotagih3", "aktif", "tanggal",
                               "userinput", "finger1", "finger2"};
     struct Emp { QString cabang, nip, name, userid, userid2, dept, status, posko, possales, aokode, t1, t2, t3, aktif; bool enrolled; };
+    // Every employee has the posko and the pos sales a save of the employee window needs.
     const QList<Emp> emps = {
-        {"101", "1010001", "BUDI SANTOSO", "BUDI", "BUDI102", "FIN", "0", "", "", "", "", "", "102", "0", true},
-        {"101", "1010002", "SITI RAHAYU", "SITI", "", "FIN", "0", "", "", "", "", "", "", "0", true},
-        {"101", "1010003", "AGUS PRATAMA", "AGUS", "", "MKT", "1", "A01", "", "", "K0001", "K0002", "", "0", true},
+        {"101", "1010001", "BUDI SANTOSO", "BUDI", "BUDI102", "FIN", "0", "101", "P01", "", "", "", "102", "0", true},
+        {"101", "1010002", "SITI RAHAYU", "SITI", "", "FIN", "0", "101", "P01", "", "", "", "", "0", true},
+        {"101", "1010003", "AGUS PRATAMA", "AGUS", "", "MKT", "1", "A01", "P01", "", "K0001", "K0002", "", "0", true},
         {"101", "1010004", "DEWI LESTARI", "DEWI", "", "MKT", "2", "A01", "P01", "S0001", "", "", "", "0", true},
-        {"101", "1010005", "RUDI HARTONO", "MANAGER", "", "FIN", "0", "", "", "", "", "", "", "0", true},
-        {"101", "1010006", "HENDRA GUNAWAN", "", "", "MKT", "0", "", "", "", "K0003", "", "", "1", true},
-        {"101", "1010007", "MAYA KUSUMA", "MAYA", "", "FIN", "0", "", "", "", "", "", "", "0", false},
-        {"101", "101000001", "ANDI SAPUTRA", "", "", "MKT", "1", "A02", "", "", "K0004", "", "", "0", true},
-        {"101", "101000002", "RINA MARLINA", "", "", "MKT", "1", "A02", "", "", "", "", "", "0", true},
-        {"102", "1020001", "YANTI SUSANTI", "YANTI", "", "FIN", "0", "", "", "", "", "", "", "0", true},
+        {"101", "1010005", "RUDI HARTONO", "MANAGER", "", "FIN", "0", "101", "P02", "", "", "", "", "0", true},
+        {"101", "1010006", "HENDRA GUNAWAN", "", "", "MKT", "0", "101", "P03", "", "K0003", "", "", "1", true},
+        {"101", "1010007", "MAYA KUSUMA", "MAYA", "", "FIN", "0", "101", "P02", "", "", "", "", "0", false},
+        {"101", "101000001", "ANDI SAPUTRA", "", "", "MKT", "1", "A02", "P01", "", "K0004", "", "", "0", true},
+        {"101", "101000002", "RINA MARLINA", "", "", "MKT", "1", "A02", "P02", "", "", "", "", "0", true},
+        {"102", "1020001", "YANTI SUSANTI", "YANTI", "", "FIN", "0", "102", "P01", "", "", "", "", "0", true},
+    };
+    // Rows made a year ago, the temporary employees' on the day their number
+    // was given: the recap expects an employee from the row's day on.
+    const auto created = [&](const QString& nip) {
+        const QDate day = nip == QStringLiteral("101000001")   ? today.addDays(-5)
+                          : nip == QStringLiteral("101000002") ? today.addMonths(-2)
+                                                               : today.addYears(-1);
+        return day.toString(Qt::ISODate) + time;
     };
     for (const Emp& e : emps)
         DemoDb::insertRow(cn, QStringLiteral("DATAKARYAWAN"), cols,
-                  {e.cabang, e.nip, e.name, e.userid, e.userid2, e.dept, e.status, e.posko, e.possales, e.aokode,
-                   e.t1, e.t2, e.t3, e.aktif, now, QStringLiteral("ADMIN"),
-                   e.enrolled ? QVariant(fingerTemplate(e.nip, 1)) : QVariant(),
-                   e.enrolled ? QVariant(fingerTemplate(e.nip, 2)) : QVariant()});
+                          {e.cabang, e.nip, e.name, e.userid, e.userid2, e.dept, e.status, e.posko, e.possales,
+                           e.aokode, e.t1, e.t2, e.t3, e.aktif, created(e.nip), QStringLiteral("ADMIN"),
+                           e.enrolled ? QVariant(fingerTemplate(e.nip, 1)) : QVariant(),
+                           e.enrolled ? QVariant(fingerTemplate(e.nip, 2)) : QVariant()});
     DemoDb::insertRow(cn, QStringLiteral("TBLKARYAWAN_NONIK"), {"CABANG", "NIPS", "NAMAKARYAWAN", "TANGGAL", "tglexp"},
               {"101", "101000001", "ANDI SAPUTRA", today.addDays(-5).toString(Qt::ISODate),
                today.addDays(-5).addMonths(1).toString(Qt::ISODate)});

@@ -19,14 +19,21 @@ QImage TestPatternCamera::currentFrame()
     if (!m_open)
         return {};
     ++m_frames;
+    // A new image holds whatever memory it was given (often the previous
+    // frame's): every pixel is painted, the bars from the left edge to the right.
     QImage img(m_size, QImage::Format_RGB32);
+    img.fill(Qt::black);
     QPainter p(&img);
     static const QColor bars[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue, Qt::black};
     const int n = int(std::size(bars));
     const int barW = (m_size.width() + n - 1) / n;
-    const int shift = int(m_clock.elapsed() / 20) % m_size.width();
-    for (int i = 0; i < n + 1; ++i)
-        p.fillRect(((i * barW + shift) % (n * barW)) - barW, 0, barW, m_size.height(), bars[i % n]);
+    const int shift = int(m_clock.elapsed() / 20) % (n * barW);
+    // Bar k starts at k * barW + shift - n * barW: left of the picture for k = 0, past its right edge at the end.
+    for (int k = 0; k * barW + shift - n * barW < m_size.width(); ++k) {
+        const int x = k * barW + shift - n * barW;
+        if (x + barW > 0)
+            p.fillRect(x, 0, barW, m_size.height(), bars[k % n]);
+    }
     p.fillRect(0, m_size.height() - 40, m_size.width(), 40, QColor(0, 0, 0, 200));
     p.setPen(Qt::white);
     QFont f = p.font();

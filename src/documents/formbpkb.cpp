@@ -437,6 +437,9 @@ void formBPKB::poskoEnter()
         MsgBox::show(this, e.description(), QStringLiteral("Error"), MsgBox::Critical);
         return;
     }
+    // Named here too: after a browse window the focus moves on before this
+    // window is active again, and then no leaving is seen.
+    poskoLeft();
     sendTAB(txtPOSKO);
 }
 

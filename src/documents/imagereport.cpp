@@ -4,9 +4,11 @@
 #include "documents/imagepage.h"
 #include "shell/mdiutama.h"
 #include "shell/msgbox.h"
+#include "shell/windowplace.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,10 +18,17 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 QPointer<ImagePreview> current;
+
+// What the preview's view keeps around the page (margins and the page's shadow).
+constexpr int kPageRoom = 40;
+// Without a picture the page shows at half its size.
+constexpr double kEmptyScale = 0.5;
 
 void setUpPrinter(QPrinter* p)
 {
@@ -75,6 +84,35 @@ int ImagePreview::pageCount() const
     return m_preview->pageCount();
 }
 
+double ImagePreview::naturalScale() const
+{
+    const QSizeF paper = m_printer->paperRect(QPrinter::DevicePixel).size();
+    const QRectF shown = ImagePage::layout(QRectF(QPointF(0, 0), paper), m_picture.size()).picture;
+    if (shown.isEmpty())
+        return kEmptyScale;
+    return m_picture.width() / shown.width();
+}
+
+QSize ImagePreview::sizeHint() const
+{
+    const QSizeF page = m_printer->paperRect(QPrinter::DevicePixel).size() * naturalScale();
+    const QMargins m = layout()->contentsMargins();
+    const int buttons = cmdPRINT->sizeHint().height() + layout()->spacing();
+    return QSize(qCeil(page.width()) + kPageRoom + m.left() + m.right(),
+                 qCeil(page.height()) + kPageRoom + m.top() + m.bottom() + buttons);
+}
+
+double ImagePreview::pictureScale() const
+{
+    const QSizeF paper = m_printer->paperRect(QPrinter::DevicePixel).size();
+    const QRectF shown = ImagePage::layout(QRectF(QPointF(0, 0), paper), m_picture.size()).picture;
+    if (shown.isEmpty())
+        return 0;
+    // The preview's zoom counts printer dots against the screen's.
+    const double view = m_preview->zoomFactor() * m_preview->logicalDpiY() / m_printer->logicalDpiY();
+    return view * shown.width() / m_picture.width();
+}
+
 void ImagePreview::paintPage(QPrinter* printer)
 {
     QPainter p(printer);
@@ -105,7 +143,8 @@ void ImagePreview::cmdPDF_Click()
 ImagePreview* showIMAGEREPORT(const QString& nopk, const QString& nama, const QByteArray& picture)
 {
     mdiUTAMA* main = mdiUTAMA::instance();
-    if (!current) {
+    const bool added = !current;
+    if (added) {
         current = new ImagePreview;
         current->setAttribute(Qt::WA_DeleteOnClose);
         if (main) {
@@ -113,11 +152,21 @@ ImagePreview* showIMAGEREPORT(const QString& nopk, const QString& nama, const QB
             sub->setAttribute(Qt::WA_DeleteOnClose);
         }
     }
+    const QSize before = current->picture().size();
     current->setPage(nopk, nama, decodePicture(picture));
+    // Sized for its picture when it opens, and again for a picture of another
+    // size unless the user has maximised it.
+    const bool place = added || current->picture().size() != before;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(current->parentWidget())) {
         sub->show();
+        if (place && !sub->isMaximized())
+            placeInFrame(sub);
         main->area()->setActiveSubWindow(sub);
         sub->raise();
+    } else if (place && !current->isMaximized()) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            current->resize(current->sizeHint().boundedTo(screen->availableGeometry().size()));
+        placeCentred(current);
     }
     current->show();
     current->raise();

@@ -23,6 +23,10 @@ public:
     QImage picture() const { return m_picture; }
     // Pages the preview holds (always one once a picture is set).
     int pageCount() const;
+    // The whole page, with the picture shown at its own size.
+    QSize sizeHint() const override;
+    // The picture's shown width over its own width (1 at its own size).
+    double pictureScale() const;
 
     // Asks for a printer and prints the page.
     void cmdPRINT_Click();
@@ -31,6 +35,8 @@ public:
 
 private:
     void paintPage(QPrinter* printer);
+    // The view's scale, page pixels to screen pixels, at which the picture shows at its own size.
+    double naturalScale() const;
 
     QPrintPreviewWidget* m_preview;
     QPrinter* m_printer;

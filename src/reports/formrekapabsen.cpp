@@ -9,6 +9,7 @@
 #include "shell/globals.h"
 #include "shell/installation.h"
 #include "shell/msgbox.h"
+#include "shell/windowplace.h"
 
 #include <QChart>
 #include <QChartView>
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,6 +25,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -33,7 +37,7 @@ const QString kInfo = QStringLiteral("Informasi");
 
 QTableView* grid(const char* name, QAbstractItemModel* model, QWidget* parent)
 {
-    auto* g = new QTableView(parent);
+    auto* g = new RecapGrid(parent);
     g->setObjectName(QString::fromLatin1(name));
     g->setModel(model);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -53,14 +57,19 @@ QChartView* chartView(const char* name, QWidget* parent)
     return v;
 }
 
-// One line per summary line; a line too long for the window is cut, and the
-// tooltip holds it whole (a wrapping label is squeezed by the grid below it).
-void summaryLabel(QLabel* l)
-{
-    l->setWordWrap(false);
-    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    l->setTextFormat(Qt::PlainText);
-}
+// One line per summary line. The window opens wide enough for the lines; made
+// narrower by the user, a line is cut and the tooltip holds it whole (a
+// wrapping label is squeezed by the grid below it).
+class SummaryLabel : public QLabel {
+public:
+    explicit SummaryLabel(QWidget* parent) : QLabel(parent)
+    {
+        setWordWrap(false);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setTextFormat(Qt::PlainText);
+    }
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+};
 
 void showSummary(QLabel* l, const QStringList& lines)
 {
@@ -110,9 +119,8 @@ void formREKAPABSEN::buildControls()
     dtpTANGGAL->setCalendarPopup(true);
     cmdHARI = new QPushButton(QStringLiteral("Tampilkan"), dayPage);
     cmdHARI->setObjectName(QStringLiteral("cmdHARI"));
-    lblHARI = new QLabel(dayPage);
+    lblHARI = new SummaryLabel(dayPage);
     lblHARI->setObjectName(QStringLiteral("lblHARI"));
-    summaryLabel(lblHARI);
     FLEX_HARI = grid("FLEX_HARI", m_dayModel, dayPage);
     auto* dayBar = new QHBoxLayout;
     dayBar->addWidget(new QLabel(QStringLiteral("Tanggal"), dayPage));
@@ -131,21 +139,33 @@ void formREKAPABSEN::buildControls()
     dtpBULAN->setDisplayFormat(QStringLiteral("MM-yyyy"));
     cmdBULAN = new QPushButton(QStringLiteral("Tampilkan"), monthPage);
     cmdBULAN->setObjectName(QStringLiteral("cmdBULAN"));
-    lblBULAN = new QLabel(monthPage);
+    lblBULAN = new SummaryLabel(monthPage);
     lblBULAN->setObjectName(QStringLiteral("lblBULAN"));
-    summaryLabel(lblBULAN);
     FLEX_BULAN = grid("FLEX_BULAN", m_monthModel, monthPage);
+    // The month's columns from the start, so the window opens wide enough for them.
+    Recap::Table columnsOnly;
+    const Recap::Table noMonth = Recap::monthTable(Recap::MonthRecap{});
+    columnsOnly.columns = noMonth.columns;
+    columnsOnly.widths = noMonth.widths;
+    m_monthModel->setTable(columnsOnly);
+    sizeColumns(FLEX_BULAN, columnsOnly);
     FLEX_BULAN->setToolTip(QStringLiteral("Klik dua kali untuk melihat absen harian karyawan"));
     chartTELATHARI = chartView("chartTELATHARI", monthPage);
     chartTELATKARYAWAN = chartView("chartTELATKARYAWAN", monthPage);
-    auto* charts = new QWidget(monthPage);
-    auto* chartBox = new QHBoxLayout(charts);
+    m_charts = new QWidget(monthPage);
+    auto* chartBox = new QHBoxLayout(m_charts);
     chartBox->setContentsMargins(0, 0, 0, 0);
     chartBox->addWidget(chartTELATHARI, 1);
     chartBox->addWidget(chartTELATKARYAWAN, 1);
+    // The charts keep the height their names need; a smaller window scrolls them.
+    auto* chartScroll = new QScrollArea(monthPage);
+    chartScroll->setObjectName(QStringLiteral("scrollCHART"));
+    chartScroll->setWidgetResizable(true);
+    chartScroll->setFrameShape(QFrame::NoFrame);
+    chartScroll->setWidget(m_charts);
     auto* split = new QSplitter(Qt::Vertical, monthPage);
     split->addWidget(FLEX_BULAN);
-    split->addWidget(charts);
+    split->addWidget(chartScroll);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
     split->setChildrenCollapsible(false);
@@ -192,7 +212,6 @@ void formREKAPABSEN::buildControls()
             close();
     });
     connect(FLEX_BULAN, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { openEmployee(i.row()); });
-    resize(980, 680);
 }
 
 void formREKAPABSEN::showDay(const QDate& date)
@@ -219,6 +238,7 @@ void formREKAPABSEN::showMonth(const QDate& date)
         showSummary(lblBULAN, t.summary);
         replaceChart(chartTELATHARI, RecapCharts::lateByDay(m_chart));
         replaceChart(chartTELATKARYAWAN, RecapCharts::lateMinutes(m_chart));
+        m_charts->setMinimumHeight(RecapCharts::heightFor(m_chart));
         m_monthLoaded = true;
     } catch (const AppError& e) {
         MsgBox::show(this, e.description());
@@ -262,11 +282,24 @@ void formREKAPABSEN::openEmployee(int row)
         m_detail = new formREKAPDETAIL(this);
         m_detail->setAttribute(Qt::WA_DeleteOnClose);
     }
+    const bool first = !m_detail->isVisible();
     try {
-        m_detail->showEmployee(r.at(Recap::kMonthNipColumn), r.at(1), m_month.period, getSERVERDATE().date());
+        const QString nip = r.at(Recap::kMonthNipColumn);
+        QDate since;
+        for (const Recap::MonthRow& m : std::as_const(m_month.rows))
+            if (m.nip == nip)
+                since = m.since;
+        m_detail->showEmployee(nip, r.at(1), m_month.period, getSERVERDATE().date(), since);
     } catch (const AppError& e) {
         MsgBox::show(this, e.description());
         return;
+    }
+    if (first) {
+        QSize size = m_detail->sizeHint();
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            size = size.boundedTo(screen->availableGeometry().size());
+        m_detail->resize(size);
+        placeCentred(m_detail);
     }
     m_detail->show();
     m_detail->raise();

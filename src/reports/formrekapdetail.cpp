@@ -15,7 +15,7 @@ formREKAPDETAIL::formREKAPDETAIL(QWidget* parent) : QDialog(parent)
     lblDETAIL = new QLabel(this);
     lblDETAIL->setObjectName(QStringLiteral("lblDETAIL"));
     lblDETAIL->setWordWrap(true);
-    FLEX_DETAIL = new QTableView(this);
+    FLEX_DETAIL = new RecapGrid(this);
     FLEX_DETAIL->setObjectName(QStringLiteral("FLEX_DETAIL"));
     FLEX_DETAIL->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FLEX_DETAIL->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -28,12 +28,12 @@ formREKAPDETAIL::formREKAPDETAIL(QWidget* parent) : QDialog(parent)
     box->addWidget(lblDETAIL);
     box->addWidget(FLEX_DETAIL, 1);
     box->addWidget(cmdTUTUP, 0, Qt::AlignRight);
-    resize(880, 560);
 }
 
-void formREKAPDETAIL::showEmployee(const QString& nip, const QString& nama, const Recap::Period& p, const QDate& today)
+void formREKAPDETAIL::showEmployee(const QString& nip, const QString& nama, const Recap::Period& p, const QDate& today,
+                                   const QDate& since)
 {
-    const Recap::Table t = Recap::employeeTable(nip, nama, p, today, Recap::readEmployeeDays(nip, p));
+    const Recap::Table t = Recap::employeeTable(nip, nama, p, today, Recap::readEmployeeDays(nip, p), since);
     m_model->setTable(t);
     sizeColumns(FLEX_DETAIL, t);
     setWindowTitle(QStringLiteral("Absen %1 (%2) - %3").arg(nama, nip, t.period));

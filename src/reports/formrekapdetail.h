@@ -12,8 +12,9 @@ class formREKAPDETAIL : public QDialog {
     Q_OBJECT
 public:
     explicit formREKAPDETAIL(QWidget* parent = nullptr);
-    // Reads and shows the employee's days of the period.
-    void showEmployee(const QString& nip, const QString& nama, const Recap::Period& p, const QDate& today);
+    // Reads and shows the employee's days of the period; `since` as employeeTable takes it.
+    void showEmployee(const QString& nip, const QString& nama, const Recap::Period& p, const QDate& today,
+                      const QDate& since = {});
     const Recap::Table& table() const;
 
 private:

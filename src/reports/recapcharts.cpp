@@ -4,6 +4,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QFontMetrics>
 #include <QGraphicsScene>
 #include <QHorizontalBarSeries>
 #include <QPainter>
@@ -11,6 +12,17 @@
 
 namespace RecapCharts {
 namespace {
+
+// The charts' axis labels; a name that does not fit its row's height is
+// shown as "…" by the chart, so the window sizes the chart from this font.
+QFont labelFont()
+{
+    QFont f;
+    f.setPointSize(8);
+    return f;
+}
+// Room above and below each axis label, as the chart keeps it.
+constexpr int kLabelRoom = 12;
 
 QChart* barChart(const QString& title, QAbstractBarSeries* series, const QStringList& categories, bool horizontal,
                  int maxValue)
@@ -22,6 +34,7 @@ QChart* barChart(const QString& title, QAbstractBarSeries* series, const QString
     chart->addSeries(series);
     auto* cats = new QBarCategoryAxis;
     cats->append(categories);
+    cats->setLabelsFont(labelFont());
     auto* values = new QValueAxis;
     values->setRange(0, qMax(1, maxValue));
     values->setLabelFormat(QStringLiteral("%d"));
@@ -44,6 +57,15 @@ int niceMax(int v)
     return (v + unit - 1) / unit * unit;
 }
 } // namespace
+
+int heightFor(const Recap::ChartData& c)
+{
+    const int line = QFontMetrics(labelFont()).height();
+    // A category axis gives each name an equal share of the plot's height;
+    // the title, the value axis and the margins come on top.
+    const int names = int(c.minutesByEmployee.size()) + 1;
+    return qMax(180, names * (line + kLabelRoom) + 6 * line + 60);
+}
 
 QString label(const QString& name)
 {

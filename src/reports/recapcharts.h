@@ -14,6 +14,8 @@ QChart* lateByDay(const Recap::ChartData& c);
 QChart* lateMinutes(const Recap::ChartData& c);
 // Both charts, one above the other, into an area of a page.
 void paint(QPainter& painter, const QRectF& area, const Recap::ChartData& c);
+// The height a chart of the window needs to show every employee's name on its axis.
+int heightFor(const Recap::ChartData& c);
 // How long an employee's name may be on the chart's axis.
 inline constexpr int kLabelChars = 24;
 // The axis label of a name.

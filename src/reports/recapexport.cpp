@@ -77,13 +77,8 @@ public:
         m_bold.setBold(true);
         m_title = m_bold;
         m_title.setPointSizeF(kTitlePt);
-        int total = 0;
-        for (int w : t.widths)
-            total += w;
         double x = 0;
-        for (int c = 0; c < t.columns.size(); ++c) {
-            const int w = c < t.widths.size() ? t.widths.at(c) : 10;
-            const double cw = m_width * w / qMax(1, total);
+        for (double cw : columnWidths()) {
             m_cols.append(QRectF(x, 0, cw, 0));
             x += cw;
         }
@@ -131,6 +126,41 @@ public:
 
 private:
     double lineHeight(const QFont& f) const { return QFontMetricsF(f, m_p.device()).height(); }
+
+    // The page's width shared in proportion to the table's widths, but each
+    // column at least as wide as the longest word of its header, so that a
+    // header breaks between its words and never inside one.
+    QList<double> columnWidths() const
+    {
+        const qsizetype n = m_t.columns.size();
+        const QFontMetricsF fm(m_bold, m_p.device());
+        QList<double> weight(n), least(n), out(n, 0.0);
+        for (qsizetype c = 0; c < n; ++c) {
+            weight[c] = c < m_t.widths.size() ? m_t.widths.at(c) : 10;
+            for (const QString& word : m_t.columns.at(c).split(u' ', Qt::SkipEmptyParts))
+                least[c] = qMax(least[c], fm.horizontalAdvance(word) + 2 * m_pad + 1);
+        }
+        // Columns held at their least width leave the rest to the others.
+        QList<bool> held(n, false);
+        for (bool changed = true; changed;) {
+            changed = false;
+            double room = m_width, share = 0;
+            for (qsizetype c = 0; c < n; ++c) {
+                if (held[c])
+                    room -= least[c];
+                else
+                    share += weight[c];
+            }
+            for (qsizetype c = 0; c < n; ++c) {
+                out[c] = held[c] ? least[c] : room * weight[c] / qMax(1.0, share);
+                if (!held[c] && out[c] < least[c]) {
+                    held[c] = true;
+                    changed = true;
+                }
+            }
+        }
+        return out;
+    }
     double bodyBottom() const { return m_height - m_footer; }
 
     double textHeight(const QString& s, const QFont& f, double width) const

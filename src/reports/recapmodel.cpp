@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 
 void RecapModel::setTable(const Recap::Table& t)
@@ -48,6 +49,15 @@ QVariant RecapModel::headerData(int section, Qt::Orientation orientation, int ro
     return section + 1;
 }
 
+QSize RecapGrid::sizeHint() const
+{
+    const int rows = qBound(1, model() ? model()->rowCount() : 0, kShownRows);
+    const int frame = 2 * frameWidth();
+    return QSize(verticalHeader()->sizeHint().width() + horizontalHeader()->length() + frame +
+                     verticalScrollBar()->sizeHint().width(),
+                 horizontalHeader()->sizeHint().height() + rows * verticalHeader()->defaultSectionSize() + frame);
+}
+
 void sizeColumns(QTableView* grid, const Recap::Table& t)
 {
     // Fixed widths: measuring the contents of every row would cost seconds on a large branch.
@@ -57,4 +67,5 @@ void sizeColumns(QTableView* grid, const Recap::Table& t)
         const int w = c < t.widths.size() ? t.widths.at(c) : 10;
         grid->setColumnWidth(c, qMax(w * unit + 12, fm.horizontalAdvance(t.columns.at(c)) + 16));
     }
+    grid->updateGeometry();
 }

@@ -21,6 +21,17 @@ private:
     Recap::Table m_table;
 };
 
-class QTableView;
+#include <QTableView>
+
+// A recap grid that asks for the width of all its columns and the height of
+// a screenful of rows, so its window opens showing them.
+class RecapGrid : public QTableView {
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+    static constexpr int kShownRows = 15;
+    QSize sizeHint() const override;
+};
+
 // Column widths on screen in proportion to the table's widths on paper.
 void sizeColumns(QTableView* grid, const Recap::Table& t);

@@ -60,13 +60,26 @@ QVariantList periodBinds(const Period& p)
     return {dateParam(p.first), dateParam(p.last.addDays(1)), gKODECAB, gKODECAB};
 }
 
-// The expected employees, one row per NIP. Binds: branch, branch.
-QString expectedEmployees()
+// The expected employees of the period, one row per NIP, with the day from
+// which each is expected (MULAI, "yyyy-MM-dd"): the day the branch list's
+// row was created; NULL, every day, where a list row holds no date.
+// Binds: branch, branch, the period's last day.
+QString expectedEmployees(Engine e)
 {
     return QStringLiteral(
-        "K0 AS (SELECT nip AS NIP, namakaryawan AS NAMA FROM DATAKARYAWAN WHERE cabang = ? AND aktif = '0' "
-        "UNION ALL SELECT NIP, NAMAKARYAWAN AS NAMA FROM DATAKARYAWAN2 WHERE CABANG = ? AND aktif = '0'), "
-        "K AS (SELECT NIP, MIN(NAMA) AS NAMA FROM K0 GROUP BY NIP)");
+               "K0 AS (SELECT nip AS NIP, namakaryawan AS NAMA, %1 AS MULAI FROM DATAKARYAWAN "
+               "WHERE cabang = ? AND aktif = '0' "
+               "UNION ALL SELECT NIP, NAMAKARYAWAN AS NAMA, NULL AS MULAI FROM DATAKARYAWAN2 "
+               "WHERE CABANG = ? AND aktif = '0'), "
+               "K AS (SELECT NIP, MIN(NAMA) AS NAMA, "
+               "CASE WHEN COUNT(*) > COUNT(MULAI) THEN NULL ELSE MIN(MULAI) END AS MULAI FROM K0 GROUP BY NIP "
+               "HAVING COUNT(*) > COUNT(MULAI) OR MIN(MULAI) <= ?)")
+        .arg(Dialect::dateText(e, QStringLiteral("tanggal")));
+}
+
+QVariantList expectedBinds(const Period& p)
+{
+    return {gKODECAB, gKODECAB, dateParam(p.last)};
 }
 
 QString text(const QSqlQuery& q, int i)
@@ -140,9 +153,8 @@ DayRecap readDay(const QDate& day, const QDate& today)
     DayRecap r;
     r.period = dayPeriod(day);
     r.today = today;
-    QVariantList binds = periodBinds(r.period);
-    binds << gKODECAB << gKODECAB;
-    const QString with = QStringLiteral("WITH ") + rowsOfPeriod(e) + QStringLiteral(", ") + expectedEmployees() + u' ';
+    const QVariantList binds = periodBinds(r.period) + expectedBinds(r.period);
+    const QString with = QStringLiteral("WITH ") + rowsOfPeriod(e) + QStringLiteral(", ") + expectedEmployees(e) + u' ';
 
     QSqlQuery rows = runQuery(
         cnUSER,
@@ -189,24 +201,32 @@ MonthRecap readMonth(const QDate& day, const QDate& today)
     r.workingDays = workingDaysUntil(r.period, today);
 
     // Grouped straight from the table: a derived table of every row first
-    // would be written out whole on the embedded engine.
+    // would be written out whole on the embedded engine. An employee is
+    // absent only on working days from MULAI on, so the days present are
+    // counted from then too.
     const Derived d = derived(e);
     QSqlQuery rows = runQuery(
         cnUSER,
-        QStringLiteral("WITH G AS (SELECT NIP, MAX(NAMAKARYAWAN) AS NAMA, MIN(CABANG) AS CABANG, COUNT(*) AS HADIR, "
-                       "SUM(%1) AS HADIRKERJA, SUM(CASE WHEN %2 > 0 THEN 1 ELSE 0 END) AS HARITELAT, "
-                       "SUM(%2) AS MENITTELAT, SUM(%3) AS TANPAPULANG, SUM(%4) AS RUSAK ")
-                .arg(d.working, d.minutes, d.noOut, d.bad) +
-            kBranchRows + QStringLiteral(" GROUP BY NIP), ") + expectedEmployees() +
-            QStringLiteral(" SELECT K.NIP AS NIP, K.NAMA AS NAMA, '' AS CABANG, 1 AS TERDAFTAR, "
+        QStringLiteral("WITH ") + expectedEmployees(e) +
+            QStringLiteral(", G AS (SELECT R.NIP AS NIP, MAX(R.NAMAKARYAWAN) AS NAMA, MIN(R.CABANG) AS CABANG, "
+                           "COUNT(*) AS HADIR, SUM(%1) AS HADIRKERJA, "
+                           "SUM(CASE WHEN K.MULAI IS NULL OR %5 >= K.MULAI THEN %1 ELSE 0 END) AS HADIRSEJAK, "
+                           "SUM(CASE WHEN %2 > 0 THEN 1 ELSE 0 END) AS HARITELAT, "
+                           "SUM(%2) AS MENITTELAT, SUM(%3) AS TANPAPULANG, SUM(%4) AS RUSAK "
+                           "FROM ABSENKARYAWAN R LEFT JOIN K ON K.NIP = R.NIP "
+                           "WHERE R.TANGGAL >= ? AND R.TANGGAL < ? AND (R.CABANG = ? OR R.ABSENDI = ?) "
+                           "GROUP BY R.NIP) ")
+                .arg(d.working, d.minutes, d.noOut, d.bad, Dialect::dateText(e, QStringLiteral("R.TANGGAL"))) +
+            QStringLiteral("SELECT K.NIP AS NIP, K.NAMA AS NAMA, '' AS CABANG, 1 AS TERDAFTAR, "
                            "COALESCE(G.HADIR, 0) AS HADIR, COALESCE(G.HADIRKERJA, 0) AS HADIRKERJA, "
                            "COALESCE(G.HARITELAT, 0) AS HARITELAT, COALESCE(G.MENITTELAT, 0) AS MENITTELAT, "
-                           "COALESCE(G.TANPAPULANG, 0) AS TANPAPULANG, COALESCE(G.RUSAK, 0) AS RUSAK "
+                           "COALESCE(G.TANPAPULANG, 0) AS TANPAPULANG, COALESCE(G.RUSAK, 0) AS RUSAK, "
+                           "COALESCE(G.HADIRSEJAK, 0) AS HADIRSEJAK, K.MULAI AS MULAI "
                            "FROM K LEFT JOIN G ON G.NIP = K.NIP "
                            "UNION ALL SELECT NIP, NAMA, CABANG, 0, HADIR, HADIRKERJA, HARITELAT, MENITTELAT, "
-                           "TANPAPULANG, RUSAK FROM G WHERE NIP NOT IN (SELECT NIP FROM K) "
+                           "TANPAPULANG, RUSAK, HADIRSEJAK, NULL FROM G WHERE NIP NOT IN (SELECT NIP FROM K) "
                            "ORDER BY NAMA, NIP"),
-        periodBinds(r.period) + QVariantList{gKODECAB, gKODECAB});
+        expectedBinds(r.period) + periodBinds(r.period));
     while (rows.next()) {
         MonthRow m;
         m.nip = text(rows, 0);
@@ -219,8 +239,12 @@ MonthRecap readMonth(const QDate& day, const QDate& today)
         m.lateMinutes = rows.value(7).toInt();
         m.noClockOut = rows.value(8).toInt();
         m.badTelat = rows.value(9).toInt();
-        if (m.expected)
-            m.absent = qMax(0, r.workingDays - m.presentWorking);
+        m.since = dateOf(rows.value(11));
+        if (m.expected) {
+            const Period expected{qMax(r.period.first, m.since), r.period.last};
+            const int working = expected.first > expected.last ? 0 : workingDaysUntil(expected, today);
+            m.absent = qMax(0, working - rows.value(10).toInt());
+        }
         r.rows.append(m);
     }
 

@@ -8,8 +8,10 @@
 // Reads the attendance recap of this branch (gKODECAB) from ABSENKARYAWAN
 // through cnUSER. A row belongs to the branch when the employee's list is
 // this branch's (CABANG) or the finger was read here (ABSENDI). Expected
-// are the active employees of both lists whose branch this is; an employee
-// of another branch who touched here is listed but never counted absent.
+// are the active employees of both lists whose branch this is, from the day
+// their row was created (DATAKARYAWAN.tanggal; the cross-branch list keeps
+// no date, and its employees are expected on every day); an employee of
+// another branch who touched here is listed but never counted absent.
 // Counting is done by the database, in grouped statements.
 namespace Recap {
 
@@ -65,6 +67,7 @@ struct MonthRow {
     int noClockOut = 0;
     int badTelat = 0;
     int absent = -1; // working days so far without a row; -1 when not expected
+    QDate since;     // the day the employee's row was created; invalid when not known
 };
 
 // Late arrivals of one day of the month.

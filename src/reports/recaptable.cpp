@@ -130,7 +130,7 @@ Table monthTable(const MonthRecap& r)
 }
 
 Table employeeTable(const QString& nip, const QString& nama, const Period& p, const QDate& today,
-                    const QList<DayRow>& days)
+                    const QList<DayRow>& days, const QDate& since)
 {
     Table t = base(QStringLiteral("ABSEN KARYAWAN"), p);
     t.summary << QStringLiteral("%1 - %2").arg(nip, nama);
@@ -156,7 +156,7 @@ Table employeeTable(const QString& nip, const QString& nama, const Period& p, co
                 if (listed.size() < kBadListed)
                     listed.append({r->nip, r->nama, d, r->telat});
             }
-        } else if (d <= last) {
+        } else if (d <= last && !(since.isValid() && d < since)) {
             t.rows << QStringList{dateText(d), dayName(d), {}, {}, {}, missingText(d), {}, {}};
             t.marked << isWorkingDay(d);
         }

@@ -28,9 +28,11 @@ inline constexpr int kMonthNipColumn = 0;
 Table dayTable(const DayRecap& r);
 // The month view, one row per employee.
 Table monthTable(const MonthRecap& r);
-// One employee's days of a period up to today: rows, days off and absences.
+// One employee's days of a period up to today: rows, days off and absences;
+// before `since` (the day the employee's row was created, when known) only
+// the rows there are.
 Table employeeTable(const QString& nip, const QString& nama, const Period& p, const QDate& today,
-                    const QList<DayRow>& days);
+                    const QList<DayRow>& days, const QDate& since = {});
 
 // "Tidak ada data absen …" for a period without rows.
 QString emptyText(const Period& p);

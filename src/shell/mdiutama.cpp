@@ -41,6 +41,9 @@ mdiUTAMA::mdiUTAMA(QWidget* parent) : QMainWindow(parent)
     m_area = new QMdiArea(this);
     m_area->setObjectName(QStringLiteral("mdiArea"));
     m_area->setBackground(QColor(0, 60, 110));
+    // A window opened after one was maximised opens at its own size, over
+    // the others, instead of being maximised in its turn.
+    m_area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(m_area);
 
     QMenu* mnu_MENU = menuBar()->addMenu(QStringLiteral("MENU"));

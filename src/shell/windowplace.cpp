@@ -20,7 +20,10 @@ void placeInFrame(QMdiSubWindow* sub)
     QMdiArea* area = sub->mdiArea();
     if (!area) return;
     const QSize free = area->viewport()->size();
-    const QSize own = sub->sizeHint();
+    // What the contents ask for, but never more than the frame can show.
+    QSize own = sub->sizeHint();
+    if (area->isVisible())
+        own = own.boundedTo(free);
     sub->resize(own);
     sub->move(qMax(0, (free.width() - own.width()) / 2), qMax(0, (free.height() - own.height()) / 3));
 }

@@ -5,6 +5,7 @@
 
 #include "support/testdb.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -35,10 +36,66 @@ private:
     QSize m_size;
 };
 
+// A camera that gives one fixed frame, in whatever form a driver hands it over.
+class FrameCamera : public Camera {
+public:
+    FrameCamera(const QImage& frame, QObject* p) : Camera(p), m_frame(frame) {}
+    bool open(const QSize&) override { return m_open = true; }
+    QImage currentFrame() override { return m_open ? m_frame : QImage(); }
+    void release() override { m_open = false; }
+    bool isOpen() const override { return m_open; }
+    QString description() const override { return "frame"; }
+
+private:
+    QImage m_frame;
+    bool m_open = false;
+};
+
 struct Slot {
     QLabel picture;
     QPushButton start, save, stop;
 };
+
+// A frame of grey blocks with gentle colour ramps, which JPEG keeps close
+// everywhere (its colour is stored at half resolution, so no sharp colour
+// edges), the right edge and the last rows included.
+QImage rampFrame(const QSize& size, QImage::Format format)
+{
+    QImage img(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const int grey = ((x / 16 + y / 16) % 2) ? 170 : 70;
+            img.setPixel(x, y, qRgb(grey + x * 40 / size.width(), grey + y * 40 / size.height(), grey));
+        }
+    return img.convertToFormat(format);
+}
+
+// The largest and the mean difference of one colour channel between two
+// pictures of one size, and the mean over the last `edge` columns.
+struct Difference {
+    int largest = 0;
+    double mean = 0, meanAtRightEdge = 0;
+};
+Difference difference(const QImage& a, const QImage& b, int edge = 8)
+{
+    Difference d;
+    qint64 sum = 0, edgeSum = 0, edgeCount = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (int c : {qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))}) {
+                d.largest = qMax(d.largest, c);
+                sum += c;
+                if (x >= a.width() - edge) {
+                    edgeSum += c;
+                    ++edgeCount;
+                }
+            }
+        }
+    d.mean = double(sum) / (3.0 * a.width() * a.height());
+    d.meanAtRightEdge = double(edgeSum) / qMax<qint64>(1, edgeCount);
+    return d;
+}
 
 class TestCaptureSession : public QObject {
     Q_OBJECT
@@ -187,6 +244,81 @@ private slots:
         QCOMPARE(m_opened, 2);
         a.stop.click();
         QVERIFY(a.start.isEnabled());
+    }
+
+    // The stored file is the frozen frame: decoded, it matches the frame to
+    // JPEG's tolerance everywhere, its right edge included, whatever the
+    // frame's width and row padding.
+    void storedPictureIsTheFrame_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("format");
+        QTest::newRow("352x288 RGB32") << QSize(352, 288) << int(QImage::Format_RGB32);
+        QTest::newRow("351x287 RGB888, padded rows") << QSize(351, 287) << int(QImage::Format_RGB888);
+        QTest::newRow("353x289 RGB32") << QSize(353, 289) << int(QImage::Format_RGB32);
+        QTest::newRow("175x143 grey, padded rows") << QSize(175, 143) << int(QImage::Format_Grayscale8);
+        QTest::newRow("641x479 ARGB32") << QSize(641, 479) << int(QImage::Format_ARGB32);
+    }
+    void storedPictureIsTheFrame()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, format);
+        const QImage frame = rampFrame(size, QImage::Format(format));
+        CaptureSession s(nullptr, [&](QObject* p) { return new FrameCamera(frame, p); });
+        s.sFOLDER = m_docs->path() + "/";
+        Slot a;
+        s.addSlot(&a.picture, &a.start, &a.save, &a.stop, [] { return QString("010000011W"); });
+        a.start.click();
+        QMetaObject::invokeMethod(s.frameTimer(), "timeout");
+        a.save.click();
+        QFile f(m_docs->filePath("010000011W.jpg"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QImage stored = decodePicture(f.readAll());
+        QCOMPARE(stored.size(), size);
+        const Difference d = difference(stored, frame.convertToFormat(QImage::Format_RGB32));
+        QVERIFY2(d.largest <= 48 && d.mean <= 3 && d.meanAtRightEdge <= 4,
+                 qPrintable(QStringLiteral("largest %1, mean %2, right edge %3")
+                                .arg(d.largest)
+                                .arg(d.mean)
+                                .arg(d.meanAtRightEdge)));
+    }
+
+    // Every pixel of a test-pattern frame is painted: a fresh image holds
+    // whatever memory it was given (here filled with a colour no bar has, as
+    // a freed frame would leave it), and none of it may show.
+    void testPatternPaintsEveryPixel_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("352x288") << QSize(352, 288);
+        QTest::newRow("351x287") << QSize(351, 287);
+        QTest::newRow("320x240") << QSize(320, 240);
+        QTest::newRow("161x121") << QSize(161, 121);
+    }
+    void testPatternPaintsEveryPixel()
+    {
+        QFETCH(QSize, size);
+        const QList<QRgb> bars = {qRgb(255, 255, 255), qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(0, 255, 0),
+                                  qRgb(255, 0, 255),   qRgb(255, 0, 0),   qRgb(0, 0, 255),   qRgb(0, 0, 0)};
+        TestPatternCamera cam;
+        QVERIFY(cam.open(size));
+        for (int round = 0; round < 8; ++round) {
+            {
+                QImage stale(size, QImage::Format_RGB32);
+                stale.fill(qRgb(1, 2, 3));
+            }
+            const QImage frame = cam.currentFrame();
+            QCOMPARE(frame.size(), size);
+            // Above the stamp's band only bar colours, from the left edge to the right.
+            for (int y = 0; y < size.height() - 40; y += 7)
+                for (int x = 0; x < size.width(); ++x)
+                    QVERIFY2(bars.contains(frame.pixel(x, y) | 0xff000000u),
+                             qPrintable(QStringLiteral("round %1, pixel %2,%3 is %4")
+                                            .arg(round)
+                                            .arg(x)
+                                            .arg(y)
+                                            .arg(frame.pixel(x, y), 8, 16)));
+            QTest::qWait(23); // the bars move on
+        }
     }
 
     void testPatternMovesAndIsStamped()

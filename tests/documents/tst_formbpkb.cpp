@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "data/browsedriver.h"
 #include "data/sql.h"
 #include "devices/capturesession.h"
 #include "devices/imagefiles.h"
@@ -69,6 +70,7 @@ class tst_formbpkb : public QObject {
     QPushButton* button(const QString& name) const { return w->findChild<QPushButton*>(name); }
     QLabel* image(int k) const { return w->findChild<QLabel*>(QStringLiteral("Image%1").arg(k)); }
     QString text(const char* name) const { return w->findChild<QLabel*>(name)->text(); }
+    QLabel* lbl(const char* name) const { return w->findChild<QLabel*>(name); }
     QString file(const QString& nopk, int k) const { return w->sFOLDER() + nopk + kSuffix[k - 1] + ".jpg"; }
     // What is enabled, in a fixed order.
     QStringList enabled() const
@@ -270,6 +272,54 @@ private slots:
         box("txtPOSKO")->setText("ZZZ");
         button("cmdCLEAR")->setFocus(Qt::TabFocusReason);
         QCOMPARE(text("lblPOSKO"), QString());
+        QVERIFY(MsgBox::takeShown().isEmpty());
+    }
+
+    // A posko code picked in the browse window is named, as a typed one is,
+    // before and after the window is active again; a closed browse window
+    // empties both.
+    void poskoPickedInTheBrowseWindow_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("search"); // typed in the code search; empty: the window is closed
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a code's start") << "A0"
+                                        << "A03"
+                                        << "A03"
+                                        << "POSKO KRAMAT JATI";
+        QTest::newRow("no code starts so") << "Z"
+                                           << "B02"
+                                           << "B02"
+                                           << "POSKO TAMBUN";
+        QTest::newRow("closed") << "A0"
+                                << ""
+                                << ""
+                                << "";
+    }
+    void poskoPickedInTheBrowseWindow()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, search);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        enter("11");
+        BrowseDriver browse([&](formBROWSE* b) {
+            if (search.isEmpty())
+                return;
+            QTest::keyClicks(b->findChild<QLineEdit*>("txt_TARGET1"), search);
+            QTest::mouseClick(b->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+        });
+        lbl("lblPOSKO")->setText("OLD");
+        typePosko(typed);
+        QVERIFY(browse.opened);
+        QCOMPARE(box("txtPOSKO")->text(), code);
+        QCOMPARE(text("lblPOSKO"), name);
+        // The platform gives the window back its activation after the browse window.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QCOMPARE(text("lblPOSKO"), name);
+        QVERIFY(QApplication::focusWidget() != box("txtPOSKO"));
         QVERIFY(MsgBox::takeShown().isEmpty());
     }
 

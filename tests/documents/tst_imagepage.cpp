@@ -1,7 +1,14 @@
 #include "documents/imagepage.h"
+#include "documents/imagereport.h"
+#include "shell/mdiutama.h"
 
+#include <QBuffer>
+#include <QImageWriter>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -115,6 +122,66 @@ private slots:
         QVERIFY(pdf.contains("/Width 352") && pdf.contains("/Height 288"));
         QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
         QVERIFY(!ImagePage::writePdf(dir.filePath("missing/dir/x.pdf"), "1", "A", solid(QSize(10, 10), Qt::red)));
+    }
+
+    // The preview opens in the main window with the whole page and the
+    // picture at its own size, placed like every window of the frame; a
+    // picture too large for the frame makes it as large as the frame, no more.
+    void previewOpensAtThePicturesSize_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<bool>("ownSize");
+        QTest::newRow("camera frame") << QSize(352, 288) << QSize(1100, 1000) << true;
+        QTest::newRow("upright letter") << QSize(288, 408) << QSize(1100, 1000) << true;
+        QTest::newRow("camera frame, small frame") << QSize(352, 288) << QSize(640, 480) << false;
+        QTest::newRow("large photo") << QSize(1600, 1200) << QSize(1100, 1000) << false;
+    }
+    void previewOpensAtThePicturesSize()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, frame);
+        QFETCH(bool, ownSize);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(QImageWriter(&buffer, "png").write(solid(picture, Qt::darkGreen)));
+
+        mdiUTAMA main;
+        main.resize(frame);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        ImagePreview* p = showIMAGEREPORT("010000012", "RATNA SARI", bytes);
+        auto* sub = qobject_cast<QMdiSubWindow*>(p->parentWidget());
+        QVERIFY(sub);
+        QCOMPARE(main.area()->activeSubWindow(), sub);
+        QVERIFY(!sub->isMaximized());
+        const QSize area = main.area()->viewport()->size();
+        QCOMPARE(sub->size(), sub->sizeHint().boundedTo(area));
+        QCOMPARE(sub->x(), (area.width() - sub->width()) / 2);
+        QCOMPARE(sub->y(), (area.height() - sub->height()) / 3);
+        // At its own size when the frame has the room, smaller (the whole page in view) when not.
+        QTRY_VERIFY2(ownSize ? qAbs(p->pictureScale() - 1.0) < 0.05 : p->pictureScale() > 0 && p->pictureScale() < 0.97,
+                     qPrintable(QString::number(p->pictureScale())));
+        main.close();
+    }
+
+    // Without the main window the preview is a window of its own, within the screen.
+    void previewAloneStaysOnTheScreen()
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(QImageWriter(&buffer, "png").write(solid(QSize(352, 288), Qt::darkGreen)));
+        ImagePreview* p = showIMAGEREPORT("010000012", "RATNA SARI", bytes);
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.contains(p->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(p->x()).arg(p->y()).arg(p->width()).arg(p->height())));
+        // Centred across the screen (the frame the platform adds after placing aside).
+        QVERIFY(qAbs(p->frameGeometry().center().x() - screen.center().x()) <= 4);
+        QVERIFY(p->pictureScale() > 0.3);
+        p->close();
     }
 };
 

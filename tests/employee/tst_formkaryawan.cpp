@@ -31,10 +31,10 @@ private slots:
         // The branch's employees by NIP as text, inactive ones too; the posko's description.
         const QStringList rows = t->gridRows();
         QCOMPARE(rows.size(), 9);
-        QCOMPARE(rows.mid(0, 3),
-                 (QStringList{"101000001|ANDI SAPUTRA||MKT|POSKO PULOGADUNG",
-                              "101000002|RINA MARLINA||MKT|POSKO PULOGADUNG", "1010001|BUDI SANTOSO|BUDI|FIN|"}));
-        QVERIFY(rows.contains("1010006|HENDRA GUNAWAN||MKT|"));
+        QCOMPARE(rows.mid(0, 3), (QStringList{"101000001|ANDI SAPUTRA||MKT|POSKO PULOGADUNG",
+                                              "101000002|RINA MARLINA||MKT|POSKO PULOGADUNG",
+                                              "1010001|BUDI SANTOSO|BUDI|FIN|CABANG JAKARTA TIMUR"}));
+        QVERIFY(rows.contains("1010006|HENDRA GUNAWAN||MKT|CABANG JAKARTA TIMUR"));
         QCOMPARE(t->grid()->currentRow(), 0);
         QCOMPARE(w->nROW, 9);
         QVERIFY(!t->panel()->isVisible());
@@ -256,6 +256,31 @@ private slots:
         QCOMPARE(t->label("lblCABANG")->text(), QStringLiteral(" CABANG JAKARTA TIMUR"));
     }
 
+    // Every employee of the demo branch can be changed and saved as it is:
+    // each has the posko and the pos sales a save needs.
+    void demoEmployeesSaveAsTheyAre_data()
+    {
+        QTest::addColumn<QString>("nip");
+        for (const char* nip :
+             {"1010001", "1010002", "1010003", "1010004", "1010005", "1010006", "1010007", "101000001", "101000002"})
+            QTest::newRow(nip) << QString::fromLatin1(nip);
+    }
+    void demoEmployeesSaveAsTheyAre()
+    {
+        QFETCH(QString, nip);
+        const QString posko = EmployeeWindow::stored(nip, "posko");
+        const QString possales = EmployeeWindow::stored(nip, "possales");
+        QVERIFY(t->open());
+        t->gridKey(t->rowOf(nip), Qt::Key_Return);
+        QCOMPARE(t->box("txtNIP")->text(), nip);
+        ServerClock::pin(QDateTime(QDate(2026, 12, 15), QTime(9, 30)));
+        t->save();
+        QCOMPARE(EmployeeWindow::texts(MsgBox::takeShown()), QStringList{});
+        QCOMPARE(EmployeeWindow::stored(nip, "tanggalupdate") + "|" + EmployeeWindow::stored(nip, "userupdate") + "|" +
+                     EmployeeWindow::stored(nip, "posko") + "|" + EmployeeWindow::stored(nip, "possales"),
+                 "2026-12-15 09:30:00|MANAGER|" + posko + "|" + possales);
+    }
+
     void changeKeepsAuthorAndRow()
     {
         QVERIFY(t->open());
@@ -280,7 +305,7 @@ private slots:
         QStringList got;
         for (int c = 0; c < 7; ++c)
             got << TestEnv::text(q.value(c));
-        QCOMPARE(got, (QStringList{"101", "AGUS PRATAMA PUTRA", "2026-12-14 08:00:00", "ADMIN", "2026-12-15 09:30:00",
+        QCOMPARE(got, (QStringList{"101", "AGUS PRATAMA PUTRA", "2025-12-14 08:00:00", "ADMIN", "2026-12-15 09:30:00",
                                    "MANAGER", "K0001"}));
         QVERIFY(!q.value(7).toString().isEmpty()); // the templates are not this window's
         QStringList expected = before;

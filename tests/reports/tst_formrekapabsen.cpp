@@ -19,6 +19,9 @@
 #include <QBarSet>
 #include <QChartView>
 #include <QDateEdit>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QHeaderView>
 #include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -57,6 +61,32 @@ QList<QStringList> gridRows(QTableView* g)
         rows << row;
     }
     return rows;
+}
+
+// The texts a chart view draws (titles, axis labels).
+QStringList drawnTexts(QChartView* v)
+{
+    QStringList out;
+    for (QGraphicsItem* i : v->scene()->items())
+        if (auto* t = dynamic_cast<QGraphicsTextItem*>(i))
+            out << t->toPlainText();
+    return out;
+}
+
+// True when a grid shows every column and `rows` rows whole.
+bool showsWhole(QTableView* g, int rows)
+{
+    return g->horizontalHeader()->length() <= g->viewport()->width() &&
+           rows * g->verticalHeader()->defaultSectionSize() <= g->viewport()->height();
+}
+
+// True when every line of a label fits its width.
+bool fitsWhole(QLabel* l)
+{
+    for (const QString& line : l->text().split(u'\n'))
+        if (l->fontMetrics().horizontalAdvance(line) > l->contentsRect().width())
+            return false;
+    return true;
 }
 
 QList<qreal> values(const QBarSet* set)
@@ -380,6 +410,76 @@ private slots:
         QVERIFY(PdfText::page(dir.filePath("cetak.pdf"), 1).contains("9000002"));
         QVERIFY(PdfText::page(dir.filePath("cetak.pdf"), 2).contains("Karyawan terlambat per hari kerja"));
         QVERIFY(PdfText::run("pdfinfo", {dir.filePath("cetak.pdf")}).contains("(A4)"));
+    }
+
+    // Opened from the menu, the window shows its counts and every column:
+    // at the size it asks for, within the frame, centred with its top at a
+    // third of the free height.
+    void opensShowingItsContent()
+    {
+        main->resize(1280, 900);
+        QCoreApplication::processEvents();
+        auto* w = qobject_cast<formREKAPABSEN*>(main->showWindow(QStringLiteral("formREKAPABSEN")));
+        QVERIFY(w);
+        auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        const QSize area = main->area()->viewport()->size();
+        QVERIFY(!sub->isMaximized());
+        QCOMPARE(sub->size(), sub->sizeHint().boundedTo(area));
+        QCOMPARE(sub->pos(), QPoint((area.width() - sub->width()) / 2, (area.height() - sub->height()) / 3));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTRY_VERIFY(showsWhole(child<QTableView>(w, "FLEX_HARI"), 4));
+        QVERIFY2(fitsWhole(child<QLabel>(w, "lblHARI")), qPrintable(QString::number(w->width())));
+        child<QTabWidget>(w, "tabREKAP")->setCurrentIndex(formREKAPABSEN::MonthView);
+        QTRY_VERIFY(child<QTableView>(w, "FLEX_BULAN")->isVisible());
+        QTableView* month = child<QTableView>(w, "FLEX_BULAN");
+        QVERIFY(month->horizontalHeader()->length() <= month->viewport()->width());
+        QVERIFY(fitsWhole(child<QLabel>(w, "lblBULAN")));
+    }
+
+    // The lateness chart names every employee whole on its axis, with twenty
+    // employees late, maximised or as the window opens.
+    void chartNamesAreWhole_data()
+    {
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("1280x900, maximised") << QSize(1280, 900) << true;
+        QTest::newRow("1024x720, maximised") << QSize(1024, 720) << true;
+        QTest::newRow("1280x900, as it opens") << QSize(1280, 900) << false;
+    }
+    void chartNamesAreWhole()
+    {
+        QFETCH(QSize, frame);
+        QFETCH(bool, maximised);
+        const auto remove = qScopeGuard([] {
+            TestEnv::exec(cnUSER, "DELETE FROM ABSENKARYAWAN WHERE NIP LIKE '1019%'");
+            TestEnv::exec(cnUSER, "DELETE FROM DATAKARYAWAN WHERE nip LIKE '1019%'");
+        });
+        inTransaction(cnUSER, [] {
+            for (int i = 1; i <= 20; ++i) {
+                const QString nip = QStringLiteral("1019%1").arg(i, 3, 10, QChar(u'0'));
+                const QString name = QStringLiteral("KARYAWAN TELAT NOMOR %1").arg(i);
+                RecapFixture::employee("DATAKARYAWAN", nip, name, "101");
+                RecapFixture::row(nip, name, 5 + i % 20, "08:30:00", "17:00:00", "IN/OUT",
+                                  QStringLiteral("00:%1").arg(10 + i, 2, 10, QChar(u'0')), "101", "101", 10);
+            }
+        });
+        main->resize(frame);
+        QCoreApplication::processEvents();
+        auto* w = qobject_cast<formREKAPABSEN*>(main->showWindow(QStringLiteral("formREKAPABSEN")));
+        QVERIFY(w);
+        if (maximised)
+            w->parentWidget()->showMaximized();
+        child<QTabWidget>(w, "tabREKAP")->setCurrentIndex(formREKAPABSEN::MonthView);
+        child<QDateEdit>(w, "dtpBULAN")->setDate(QDate(2026, 10, 1));
+        click(w, "cmdBULAN");
+        QChartView* v = child<QChartView>(w, "chartTELATKARYAWAN");
+        const QStringList names =
+            qobject_cast<QBarCategoryAxis*>(v->chart()->axes(Qt::Vertical).value(0))->categories();
+        QCOMPARE(names.size(), 20);
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        QTRY_VERIFY2(
+            std::all_of(names.begin(), names.end(), [&](const QString& n) { return drawnTexts(v).contains(n); }),
+            qPrintable(drawnTexts(v).join(u'|')));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "data/apperror.h"
 #include "pdftext.h"
 #include "reports/recapexport.h"
+#include "reports/recaptable.h"
 
 #include <QDir>
 #include <QFile>
@@ -232,6 +233,35 @@ private slots:
         QVERIFY2(spacedLines.size() >= 3, qPrintable(QString::number(spacedLines.size())));
         QCOMPARE(solidText, solid);
         QCOMPARE(PdfText::pages(file), 1);
+    }
+
+    // The headers of the recap's three tables: a header breaks between its
+    // words, never inside one ("ABSENDI" stays whole in its narrow column).
+    void headersKeepTheirWords_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::newRow("day") << 0;
+        QTest::newRow("month") << 1;
+        QTest::newRow("employee") << 2;
+    }
+    void headersKeepTheirWords()
+    {
+        QFETCH(int, which);
+        const Period p = monthPeriod(QDate(2026, 12, 1));
+        Table t = which == 0   ? dayTable(DayRecap{})
+                  : which == 1 ? monthTable(MonthRecap{})
+                               : employeeTable("1010001", "ANI", p, p.first, {});
+        t.rows = {QStringList(t.columns.size(), QStringLiteral("1"))};
+        t.marked = {false};
+        QTemporaryDir dir;
+        const QString file = dir.filePath("rekap.pdf");
+        writePdf(t, file);
+        QStringList words;
+        for (const PdfText::Word& w : PdfText::words(file))
+            words << w.text;
+        for (const QString& header : t.columns)
+            for (const QString& word : header.split(u' '))
+                QVERIFY2(words.contains(word), qPrintable(word + QStringLiteral(" in ") + words.join(u' ')));
     }
 };
 

@@ -251,6 +251,59 @@ private slots:
         QCOMPARE(t.rows.at(5).mid(0, 2), (QStringList{"06-12-2026", "Minggu"}));
     }
 
+    // An employee is expected from the day the branch list's row was made
+    // (DATAKARYAWAN.tanggal) on; before it, no absence is counted or shown.
+    void expectedFromTheDayTheRowWasMade_data()
+    {
+        QTest::addColumn<QString>("nip");
+        QTest::addColumn<QVariant>("created");
+        QTest::addColumn<QString>("absent"); // the month's TIDAK HADIR; "" when not listed
+        QTest::addColumn<bool>("listedOn7");
+        QTest::addColumn<QStringList>("days"); // the employee's days the detail shows
+        const QStringList all = {"01", "02", "03", "04", "05", "06", "07", "08"};
+        QTest::newRow("added today") << "1010003" << QVariant("2026-12-08 09:15:00") << "1" << false
+                                     << QStringList{"08"};
+        QTest::newRow("added on a Saturday")
+            << "1010003" << QVariant("2026-12-05 10:00:00") << "3" << true << QStringList{"05", "06", "07", "08"};
+        QTest::newRow("touched before the row was made") << "1010002" << QVariant("2026-12-07 07:00:00") << "1" << true
+                                                         << QStringList{"01", "02", "03", "04", "07", "08"};
+        QTest::newRow("added next month")
+            << "1010003" << QVariant("2027-01-04 08:00:00") << "" << false << QStringList{};
+        QTest::newRow("no date") << "1010003" << QVariant() << "7" << true << all;
+    }
+    void expectedFromTheDayTheRowWasMade()
+    {
+        QFETCH(QString, nip);
+        QFETCH(QVariant, created);
+        QFETCH(QString, absent);
+        QFETCH(bool, listedOn7);
+        QFETCH(QStringList, days);
+        TestEnv::exec(cnUSER, "UPDATE DATAKARYAWAN SET tanggal = ? WHERE nip = ?", {created, nip});
+
+        const MonthRecap m = readMonth(dec(1), dec(8));
+        const auto row = std::find_if(m.rows.begin(), m.rows.end(), [&](const MonthRow& r) { return r.nip == nip; });
+        QCOMPARE(row == m.rows.end() ? QString() : QString::number(row->absent), absent);
+        // The others keep their counts.
+        const QStringList others = {"1010001|1", "1010002|2", "1010003|7", "9000001|5"};
+        for (const MonthRow& r : m.rows)
+            if (r.nip != nip && r.expected)
+                QVERIFY2(others.contains(r.nip + u'|' + QString::number(r.absent)), qPrintable(r.nip));
+
+        const DayRecap d = readDay(dec(7), dec(8));
+        const bool listed = std::any_of(d.rows.begin(), d.rows.end(), [&](const DayRow& r) { return r.nip == nip; });
+        QCOMPARE(listed, listedOn7);
+        // On the 7th BUDI touched; CICI and EKO are missing unless CICI was not there yet.
+        QCOMPARE(d.totals.missing, nip == QStringLiteral("1010003") && !listedOn7 ? 1 : 2);
+
+        if (row != m.rows.end()) {
+            const Table t = employeeTable(nip, "X", m.period, dec(8), readEmployeeDays(nip, m.period), row->since);
+            QStringList shown;
+            for (const QStringList& r : t.rows)
+                shown << r.at(0).left(2);
+            QCOMPARE(shown, days);
+        }
+    }
+
     void chartFollowsTheTable()
     {
         const MonthRecap r = readMonth(dec(1), dec(8));
@@ -302,9 +355,15 @@ private slots:
         QVERIFY2(late > 0 && absent > 0 && noOut > 0,
                  qPrintable(QStringLiteral("%1 %2 %3").arg(late).arg(absent).arg(noOut)));
         QVERIFY(visitors > 0); // employees of other branches who touched here
-        // Never there last month: the employee without fingers, and the one whose
-        // temporary number was issued only this month.
-        QCOMPARE(alwaysAway, 2);
+        // Never there last month: the employee without fingers. The one whose
+        // temporary number was issued only this month was not expected yet.
+        QCOMPARE(alwaysAway, 1);
+        QVERIFY(
+            std::none_of(last.rows.begin(), last.rows.end(), [](const MonthRow& m) { return m.nip == "101000001"; }));
+        const auto andi =
+            std::find_if(now.rows.begin(), now.rows.end(), [](const MonthRow& m) { return m.nip == "101000001"; });
+        QVERIFY(andi != now.rows.end());
+        QCOMPARE(andi->since, dec(3));
         QVERIFY(!now.isEmpty());
         QVERIFY(!readDay(dec(7), dec(8)).isEmpty());
         QVERIFY(readDay(dec(8), dec(8)).isEmpty()); // today is left to the station

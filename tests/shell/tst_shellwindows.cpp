@@ -24,6 +24,16 @@
 #include <atomic>
 
 namespace {
+// A window that asks for a given size, as a window's layout does.
+class SizedWindow : public QWidget {
+public:
+    explicit SizedWindow(const QSize& hint) : m_hint(hint) {}
+    QSize sizeHint() const override { return m_hint; }
+
+private:
+    QSize m_hint;
+};
+
 // The connect-progress window with its timers stopped and driven tick by
 // tick; a tick's ping is answered before the next.
 struct DrivenProgress {
@@ -358,6 +368,50 @@ private slots:
         menuAgain.findChild<QAction*>("mnuEXIT")->trigger();
         QTRY_VERIFY(!menuAgain.isVisible());
         QVERIFY(!w.isVisible());
+    }
+
+    // Each window opens at the size it asks for, within the frame, centred
+    // with its top at a third of the free height; one maximised before does
+    // not make the next one open maximised over it.
+    void subWindowsOpenAtTheirOwnSize()
+    {
+        TestEnv env;
+        mdiUTAMA::registerWindow("formABSEN", [] { return new SizedWindow(QSize(420, 330)); });
+        mdiUTAMA::registerWindow("formLOGIN", [] { return new SizedWindow(QSize(300, 180)); });
+        mdiUTAMA::registerWindow("formCS", [] { return new SizedWindow(QSize(3000, 2000)); });
+        mdiUTAMA main;
+        main.resize(1024, 720);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const QSize area = main.area()->viewport()->size();
+        auto opened = [&](const QString& kind) {
+            QWidget* w = main.showWindow(kind);
+            for (QMdiSubWindow* s : main.area()->subWindowList())
+                if (s->widget() == w)
+                    return s;
+            return static_cast<QMdiSubWindow*>(nullptr);
+        };
+        auto placed = [&](QMdiSubWindow* s) {
+            const QSize size = s->sizeHint().boundedTo(area);
+            return s->size() == size && s->x() == (area.width() - size.width()) / 2 &&
+                   s->y() == (area.height() - size.height()) / 3;
+        };
+
+        QMdiSubWindow* station = opened("formABSEN");
+        QVERIFY(placed(station));
+        station->showMaximized();
+        QVERIFY(station->isMaximized());
+        QMdiSubWindow* login = opened("formLOGIN");
+        QVERIFY(!login->isMaximized());
+        QVERIFY(placed(login));
+        QCOMPARE(main.area()->activeSubWindow(), login);
+        QVERIFY(station->isMaximized()); // left as the user made it, behind
+        // Larger than the frame: as large as the frame, no more.
+        QMdiSubWindow* big = opened("formCS");
+        QVERIFY(!big->isMaximized());
+        QCOMPARE(big->size(), area);
+        QCOMPARE(big->pos(), QPoint(0, 0));
+        main.close();
     }
 };
 
