@@ -1,5 +1,6 @@
 #include "app/program.h"
 #include "app/stationstart.h"
+#include "attendance/formabsen.h"
 #include "attendance/stationjournal.h"
 #include "data/ping.h"
 #include "data/sql.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -304,7 +306,17 @@ private slots:
             serverAway(false);
             QVERIFY(w);
             QCOMPARE(w->objectName(), QStringLiteral("formABSEN"));
+            // The kiosk covers the screen, above every other window, its rows fitted to it.
             QVERIFY(w->isFullScreen());
+            QVERIFY(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            QTRY_COMPARE(w->geometry(), w->screen()->geometry());
+            QVERIFY(qobject_cast<formABSEN*>(w.data())->fillsScreen());
+            const QRect daftar = w->findChild<QWidget*>(QStringLiteral("cmdDAFTAR"))->geometry();
+            QVERIFY2(w->rect().contains(daftar), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                .arg(daftar.x())
+                                                                .arg(daftar.y())
+                                                                .arg(daftar.width())
+                                                                .arg(daftar.height())));
             QVERIFY(!mdiUTAMA::instance());
             QCOMPARE(gKODECAB, QStringLiteral("101"));
             QCOMPARE(gNAMACABANG, QStringLiteral("CABANG JAKARTA TIMUR"));
