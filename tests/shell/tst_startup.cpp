@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -310,7 +311,9 @@ private slots:
             QVERIFY(w->isFullScreen());
             QVERIFY(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
             QTRY_COMPARE(w->geometry(), w->screen()->geometry());
-            QVERIFY(qobject_cast<formABSEN*>(w.data())->fillsScreen());
+            // The screen (800x600 offscreen) is larger than the station's window: the rows grow, the clock
+            // beyond its 28 points, and all stay on the screen.
+            QTRY_VERIFY(w->findChild<QLabel*>(QStringLiteral("lblJAM"))->font().pointSize() > 28);
             const QRect daftar = w->findChild<QWidget*>(QStringLiteral("cmdDAFTAR"))->geometry();
             QVERIFY2(w->rect().contains(daftar), qPrintable(QStringLiteral("%1,%2 %3x%4")
                                                                 .arg(daftar.x())
