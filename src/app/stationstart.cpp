@@ -8,6 +8,7 @@
 #include "shell/msgbox.h"
 
 #include <QDebug>
+#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -51,6 +52,9 @@ QWidget* MainStation(const std::function<QWidget*()>& makeStation)
     if (auto* station = qobject_cast<formABSEN*>(w))
         station->setFillsScreen(true);
     w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Where no window manager makes it full screen, its own size does.
+    if (const QScreen* screen = w->screen())
+        w->setGeometry(screen->geometry());
     w->showFullScreen();
     return w;
 }
