@@ -346,7 +346,8 @@ void formABSEN::setUpReader(FingerReader* given)
     });
     connect(dev, &FingerReader::overheated, this, [this](bool hot) {
         m_hot = hot;
-        Label1->setText(hot ? kReaderHot : kPlaceFinger);
+        // A reader that cooled after it was taken away is still away.
+        Label1->setText(hot ? kReaderHot : dev->isPlugged() ? kPlaceFinger : kNoReader);
         if (!hot)
             arm();
     });

@@ -497,6 +497,12 @@ void tst_formabsen::plugUnplugAndHeat()
     QCOMPARE(s.text("Label1"), QStringLiteral("Letakan Jari Anda pada FingerPrint"));
     QVERIFY(s.touch(QStringLiteral("1010004:1")));
     QCOMPARE(s.attendance().size(), 2);
+    // Taken away while hot: when it has cooled, it is still away.
+    emit s.sim->overheated(true);
+    s.sim->unplug();
+    QTRY_COMPARE(s.text("Label1"), QStringLiteral("FingerPrint Belum Terpasang !!!"));
+    emit s.sim->overheated(false);
+    QCOMPARE(s.text("Label1"), QStringLiteral("FingerPrint Belum Terpasang !!!"));
 }
 
 void tst_formabsen::clockWithoutQueries()
