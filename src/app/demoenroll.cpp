@@ -85,11 +85,20 @@ bool waitFor(FprintReader* reader, Done done, int silentMs)
 
 } // namespace
 
-int enrollDemoPrints(const QString& dataDir)
+int enrollDemoPrints(const QString& dataDir, const DemoEnrollProgress& progress)
 {
     const QList<DemoFinger> fingers = simulatedFingers(dataDir);
     if (fingers.isEmpty())
         return 0;
+    bool stopped = false;
+    // Asked before each finger and polled while the reader works on one.
+    auto goOn = [&](int done) {
+        if (!stopped && progress && !progress(done, int(fingers.size())))
+            stopped = true;
+        return !stopped;
+    };
+    if (!goOn(0))
+        return -1;
 #ifndef HAVE_LIBFPRINT
     throw AppError(QStringLiteral("This program was built without libfprint: no virtual image reader."));
 #else
@@ -116,7 +125,6 @@ int enrollDemoPrints(const QString& dataDir)
         });
     };
     std::future<std::vector<SynthPrint::Picture>> drawing = draw(fingers.first().identity());
-    QList<QByteArray> prints;
     for (int i = 0; i < fingers.size(); ++i) {
         const DemoFinger& f = fingers[i];
         const std::vector<SynthPrint::Picture> touches = drawing.get();
@@ -135,21 +143,28 @@ int enrollDemoPrints(const QString& dataDir)
             QObject::connect(reader, &FingerReader::enrolled, reader, [&](const EnrollResult& r) { result = r; });
         reader->enroll();
         const bool finished = waitFor(
-            reader, [&] { return result.has_value(); }, 20000);
+            reader, [&] { return result.has_value() || !goOn(i); }, 20000);
         QObject::disconnect(next);
         QObject::disconnect(end);
+        if (stopped) {
+            reader->cancel();
+            qInfo().noquote()
+                << QStringLiteral("demo: enrollment stopped, %1 of %2 fingers enrolled").arg(i).arg(fingers.size());
+            return -1;
+        }
         if (!finished || !result->ok) {
             reader->cancel();
             throw AppError(QStringLiteral("The virtual image reader could not enroll the demo finger %1: %2")
                                .arg(f.identity(), finished ? result->error : QStringLiteral("no answer")));
         }
-        prints << result->templ;
+        // Kept at once: a stop after this finger leaves it enrolled.
+        DemoDb::writeDatabase(dataDir, kUserDatabase, [&](const Connection& cn) {
+            execSQL(cn, QStringLiteral("UPDATE %1 SET %2 = ? WHERE nip = ?").arg(f.table, f.column),
+                    {encodeFINGER(result->templ), f.nip});
+        });
+        if (!goOn(i + 1) && i + 1 < fingers.size())
+            return -1;
     }
-    DemoDb::writeDatabase(dataDir, kUserDatabase, [&](const Connection& cn) {
-        for (int i = 0; i < fingers.size(); ++i)
-            execSQL(cn, QStringLiteral("UPDATE %1 SET %2 = ? WHERE nip = ?").arg(fingers[i].table, fingers[i].column),
-                    {encodeFINGER(prints[i]), fingers[i].nip});
-    });
     qInfo().noquote() << QStringLiteral("demo: %1 fingers enrolled in %2 s")
                              .arg(fingers.size())
                              .arg(clock.elapsed() / 1000.0, 0, 'f', 1);

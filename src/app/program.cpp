@@ -21,9 +21,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 namespace {
 const QString kDemoAppName = QStringLiteral("TAMVIRA-DEMO");
@@ -69,13 +71,26 @@ void applyInstallation(const QString& installFile)
     Ping::setEmbedded(inst.embedded());
 }
 
-QString prepareDemoFolder(const QString& dir, const QString& reader)
+QString prepareDemoFolder(const QString& dir, const QString& reader,
+                          const std::function<bool(int done, int total)>& progress)
 {
     QDir().mkpath(dir);
     const QDir d(dir);
     const QString installFile = d.filePath(QStringLiteral("install.ini"));
-    if (!QFileInfo::exists(installFile))
+    const QString virtualImage = QStringLiteral("virtual-image");
+    if (!QFileInfo::exists(installFile)) {
         writeDemoInstallation(installFile, reader);
+    } else if (!reader.isEmpty()) {
+        // The virtual image reader's enrollment replaces the demo fingers:
+        // a folder stays with the kind of fingers it was made with.
+        const QString made = Installation::load(installFile).reader;
+        if ((made == virtualImage) != (reader == virtualImage))
+            throw AppError(QStringLiteral("The demo folder %1 was made for the %2 reader; the %3 reader would "
+                                          "replace its fingers. Give that reader a folder of its own "
+                                          "(./scripts/demo.sh --virtual-reader adds \"-virtual\" to the folder's "
+                                          "name).")
+                               .arg(QDir::toNativeSeparators(dir), made, reader));
+    }
     applyInstallation(installFile);
     if (!reader.isEmpty()) {
         Installation run = Installation::current();
@@ -95,8 +110,8 @@ QString prepareDemoFolder(const QString& dir, const QString& reader)
         DemoDb::fillDemoAttendance(inst.dataDir);
     }
     // Fingers an image reader scans are matched against its own prints.
-    if (inst.reader == QLatin1String("virtual-image"))
-        enrollDemoPrints(inst.dataDir);
+    if (inst.reader == virtualImage && enrollDemoPrints(inst.dataDir, progress) < 0)
+        return {};
     QDir(inst.documentRoot).mkpath(QStringLiteral("PICT"));
     // A first start goes straight to the branch; the setup window stays one
     // "Clear Items" away.
@@ -112,6 +127,30 @@ QString prepareDemoFolder(const QString& dir, const QString& reader)
     }
     gAPPNAME = saved;
     return installFile;
+}
+
+QString prepareDemoFolderShowingProgress(const QString& dir, const QString& reader)
+{
+    std::unique_ptr<QProgressDialog> window;
+    return prepareDemoFolder(dir, reader, [&](int done, int total) {
+        if (!window) {
+            window = std::make_unique<QProgressDialog>();
+            window->setObjectName(QStringLiteral("dlgENROLL"));
+            window->setWindowTitle(QStringLiteral("Demo fingerprint reader"));
+            window->setCancelButtonText(QStringLiteral("Cancel"));
+            window->setAutoReset(false);
+            window->setAutoClose(false);
+            window->setMinimumDuration(0);
+            window->setRange(0, total);
+            window->show();
+        }
+        window->setLabelText(QStringLiteral("Enrolling the demo fingers through libfprint's virtual image reader "
+                                            "(first start only): %1 of %2")
+                                 .arg(done)
+                                 .arg(total));
+        window->setValue(done);
+        return !window->wasCanceled();
+    });
 }
 
 int runProgram(int argc, char** argv)
@@ -131,8 +170,9 @@ int runProgram(int argc, char** argv)
     const QCommandLineOption demoOpt(QStringLiteral("demo"),
                                      QStringLiteral("Run on the embedded demo database kept in <dir>."),
                                      QStringLiteral("dir"));
-    const QCommandLineOption measureOpt(QStringLiteral("quit-after-start"),
-                                        QStringLiteral("Quit once the main window is shown; print the statements sent."));
+    const QCommandLineOption measureOpt(
+        QStringLiteral("quit-after-start"),
+        QStringLiteral("Quit once the main window is shown; print the statements sent."));
     const QCommandLineOption readerOpt(QStringLiteral("reader"),
                                        QStringLiteral("The fingerprint reader of this run: simulated, libfprint or "
                                                       "virtual-image (libfprint's virtual image reader, played by "
@@ -153,7 +193,11 @@ int runProgram(int argc, char** argv)
 
     try {
         if (cli.isSet(demoOpt)) {
-            prepareDemoFolder(QFileInfo(cli.value(demoOpt)).absoluteFilePath(), cli.value(readerOpt).toLower());
+            // Stopped during its first enrollment: the next start goes on from there.
+            if (prepareDemoFolderShowingProgress(QFileInfo(cli.value(demoOpt)).absoluteFilePath(),
+                                                 cli.value(readerOpt).toLower())
+                    .isEmpty())
+                return 0;
         } else {
             QString file = cli.value(installOpt);
             if (file.isEmpty())

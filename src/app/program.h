@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // Command line: [--install FILE] [--demo [DIR]] [--reader KIND] [--station].
@@ -12,9 +14,15 @@ int runProgram(int argc, char** argv);
 // file, parameter file, private settings scope and embedded databases.
 // reader, when given, is the reader of this run (and of a new folder). On
 // libfprint's virtual image reader, the demo fingers still stored as
-// simulated templates are enrolled through it first. Returns the
-// installation file's path.
-QString prepareDemoFolder(const QString& dir, const QString& reader = {});
+// simulated templates are enrolled through it first, told to progress. A
+// folder made for the simulated reader is refused to the virtual image
+// reader and the other way round (its enrollment would replace the other's
+// fingers). Returns the installation file's path; empty when the enrollment
+// was stopped.
+QString prepareDemoFolder(const QString& dir, const QString& reader = {},
+                          const std::function<bool(int done, int total)>& progress = {});
+// The same, with a window that counts the fingers enrolled and can stop it.
+QString prepareDemoFolderShowingProgress(const QString& dir, const QString& reader = {});
 // Writes the demo's installation file (the simulated reader unless told).
 void writeDemoInstallation(const QString& file, const QString& reader = {});
 // Reads the installation file and applies it (settings scope, engine, devices).

@@ -1,5 +1,6 @@
 #include "app/stationstart.h"
 
+#include "attendance/formabsen.h"
 #include "attendance/stationjournal.h"
 #include "data/apperror.h"
 #include "shell/globals.h"
@@ -7,6 +8,7 @@
 #include "shell/msgbox.h"
 
 #include <QDebug>
+#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -45,6 +47,14 @@ QWidget* MainStation(const std::function<QWidget*()>& makeStation)
     }
     QWidget* w = makeStation();
     w->setAttribute(Qt::WA_DeleteOnClose);
+    // The kiosk covers the whole screen, its rows enlarged to it, and no
+    // other window comes over it.
+    if (auto* station = qobject_cast<formABSEN*>(w))
+        station->setFillsScreen(true);
+    w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Where no window manager makes it full screen, its own size does.
+    if (const QScreen* screen = w->screen())
+        w->setGeometry(screen->geometry());
     w->showFullScreen();
     return w;
 }

@@ -18,8 +18,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 const QString kNoReader = QStringLiteral("FingerPrint Belum Terpasang !!!");
@@ -59,6 +63,34 @@ protected:
                        fm.elidedText(line, Qt::ElideRight, r.width()));
             y += lineHeight;
         }
+    }
+};
+
+// A message line: wraps inside its fixed row, and takes a smaller letter
+// before it would run out of the row. Its text stays exactly the message.
+class MessageLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        const QRect r = contentsRect();
+        QFont f = font();
+        int flags = int(alignment()) | Qt::TextWordWrap;
+        auto fits = [&] {
+            const QRect need = QFontMetrics(f).boundingRect(r, flags, text());
+            return need.height() <= r.height() && need.width() <= r.width();
+        };
+        while (!fits() && f.pointSizeF() > 6.5)
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+        // A word longer than the row (a path, say) breaks where it must.
+        if (!fits())
+            flags = int(alignment()) | Qt::TextWrapAnywhere;
+        p.setFont(f);
+        p.drawText(r, flags, text());
     }
 };
 
@@ -131,61 +163,55 @@ void formABSEN::buildControls()
         l->setAlignment(Qt::AlignCenter);
         return l;
     };
+    auto message = [this](const char* name, const QString& text = {}) {
+        QLabel* l = new MessageLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setAlignment(Qt::AlignCenter);
+        return l;
+    };
     lblCABANG = label("lblCABANG", QStringLiteral("Label1"));
     lblJAM = label("lblJAM", QStringLiteral("Label4"));
     Picture1 = label("Picture1");
     Image1 = label("Image1");
     lblUSER = new GreetingLabel(this);
     lblUSER->setObjectName(QStringLiteral("lblUSER"));
-    Label1 = label("Label1");
-    Label2 = label("Label2");
-    Label3 = label("Label3", QStringLiteral("Event"));
+    Label1 = message("Label1");
+    Label2 = message("Label2");
+    Label3 = message("Label3", QStringLiteral("Event"));
     cmdDAFTAR = new QPushButton(QStringLiteral("DAFTAR"), this);
     cmdDAFTAR->setObjectName(QStringLiteral("cmdDAFTAR"));
 
-    QFont big = lblJAM->font();
-    big.setPointSize(28);
-    big.setBold(true);
-    lblJAM->setFont(big);
-    QFont head = lblCABANG->font();
-    head.setPointSize(14);
-    head.setBold(true);
-    for (QLabel* l : {lblCABANG, lblUSER, Label1, Label3})
-        l->setFont(head);
-    Picture1->setFixedSize(160, 200);
-    Image1->setFixedSize(160, 200);
     for (QLabel* box : {Picture1, Image1})
         box->setFrameShape(QFrame::Box);
-
     // Every row keeps its height whatever it shows, and text never widens
     // the window: a touch changes what is written, not where.
-    auto fixRow = [](QWidget* w, int lines) {
+    for (QLabel* l : {lblCABANG, lblJAM, lblUSER, Label1, Label2, Label3}) {
         QSizePolicy p(QSizePolicy::Ignored, QSizePolicy::Fixed);
         p.setRetainSizeWhenHidden(true);
-        w->setSizePolicy(p);
-        w->setFixedHeight(lines * w->fontMetrics().lineSpacing() + 6);
-    };
-    for (QLabel* l : {lblCABANG, lblJAM, Label1, Label2, Label3})
-        fixRow(l, 1);
-    fixRow(lblUSER, 2);
+        l->setSizePolicy(p);
+    }
     QSizePolicy keep = cmdDAFTAR->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     cmdDAFTAR->setSizePolicy(keep);
     setMinimumWidth(480);
 
-    auto* grid = new QGridLayout(this);
-    grid->setSizeConstraint(QLayout::SetFixedSize);
-    grid->setColumnMinimumWidth(0, 230);
-    grid->setColumnMinimumWidth(1, 230);
-    grid->addWidget(lblCABANG, 0, 0, 1, 2);
-    grid->addWidget(lblJAM, 1, 0, 1, 2);
-    grid->addWidget(Picture1, 2, 0, Qt::AlignCenter);
-    grid->addWidget(Image1, 2, 1, Qt::AlignCenter);
-    grid->addWidget(lblUSER, 3, 0, 1, 2);
-    grid->addWidget(Label1, 4, 0, 1, 2);
-    grid->addWidget(Label3, 5, 0, 1, 2);
-    grid->addWidget(Label2, 6, 0, 1, 2);
-    grid->addWidget(cmdDAFTAR, 7, 1, Qt::AlignRight);
+    m_outer = new QVBoxLayout(this);
+    m_outer->setSizeConstraint(QLayout::SetFixedSize);
+    m_rows = new QGridLayout;
+    // The stretches centre the rows on a screen larger than they are.
+    m_outer->addStretch(1);
+    m_outer->addLayout(m_rows);
+    m_outer->addStretch(1);
+    m_rows->addWidget(lblCABANG, 0, 0, 1, 2);
+    m_rows->addWidget(lblJAM, 1, 0, 1, 2);
+    m_rows->addWidget(Picture1, 2, 0, Qt::AlignCenter);
+    m_rows->addWidget(Image1, 2, 1, Qt::AlignCenter);
+    m_rows->addWidget(lblUSER, 3, 0, 1, 2);
+    m_rows->addWidget(Label1, 4, 0, 1, 2);
+    m_rows->addWidget(Label3, 5, 0, 1, 2);
+    m_rows->addWidget(Label2, 6, 0, 1, 2);
+    m_rows->addWidget(cmdDAFTAR, 7, 1, Qt::AlignRight);
+    applyScale(1.0);
 
     auto timer = [this](const char* name, int ms) {
         auto* t = new QTimer(this);
@@ -198,6 +224,99 @@ void formABSEN::buildControls()
     Timer3 = timer("Timer3", 200);
     tmrREARM = timer("tmrREARM", kRearmMs);
     tmrREARM->setSingleShot(true);
+}
+
+// Letters, pictures and columns at s times their natural size.
+void formABSEN::applyScale(double s)
+{
+    m_scale = s;
+    auto points = [s](double natural) { return std::max(6, int(std::lround(natural * s))); };
+    QFont big = lblJAM->font();
+    big.setPointSize(points(28));
+    big.setBold(true);
+    lblJAM->setFont(big);
+    QFont head = lblCABANG->font();
+    head.setPointSize(points(14));
+    head.setBold(true);
+    for (QLabel* l : {lblCABANG, lblUSER, Label1, Label3})
+        l->setFont(head);
+    QFont plain = font();
+    plain.setPointSize(points(plain.pointSize() > 0 ? plain.pointSize() : 9));
+    Label2->setFont(plain);
+    cmdDAFTAR->setFont(plain);
+    const QSize picture(int(std::lround(160 * s)), int(std::lround(200 * s)));
+    Picture1->setFixedSize(picture);
+    Image1->setFixedSize(picture);
+    // Two lines where a message may run long: it wraps, the row stays.
+    auto fixRow = [](QWidget* w, int lines) { w->setFixedHeight(lines * w->fontMetrics().lineSpacing() + 6); };
+    for (QLabel* l : {lblCABANG, lblJAM})
+        fixRow(l, 1);
+    for (QLabel* l : {lblUSER, Label1, Label3, Label2})
+        fixRow(l, 2);
+    const int column = int(std::lround(230 * s));
+    m_rows->setColumnMinimumWidth(0, column);
+    m_rows->setColumnMinimumWidth(1, column);
+    m_rows->invalidate();
+    m_outer->invalidate();
+}
+
+void formABSEN::setFillsScreen(bool fill)
+{
+    if (fill == m_fillScreen)
+        return;
+    m_fillScreen = fill;
+    applyScale(1.0);
+    if (!fill) {
+        m_outer->setSizeConstraint(QLayout::SetFixedSize);
+        return;
+    }
+    m_naturalRows = m_rows->sizeHint();
+    m_fittedTo = QSize();
+    // The fixed size the layout gave the window goes with it.
+    m_outer->setSizeConstraint(QLayout::SetNoConstraint);
+    setMinimumSize(480, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    fitRowsToWindow();
+}
+
+// The rows take the window's room left by the panels under them, as large as
+// fits both ways.
+void formABSEN::fitRowsToWindow()
+{
+    if (!m_fillScreen || m_naturalRows.isEmpty())
+        return;
+    const QMargins m = m_outer->contentsMargins();
+    const int width = this->width() - m.left() - m.right();
+    const int height = this->height() - (m_outer->sizeHint().height() - m_rows->sizeHint().height());
+    // Once fitted to this room, the same room gives the same rows.
+    if (QSize(width, height) == m_fittedTo)
+        return;
+    m_fittedTo = QSize(width, height);
+    double s = std::min(double(width) / m_naturalRows.width(), double(height) / m_naturalRows.height());
+    s = std::clamp(s, 0.5, 6.0);
+    // Letters do not grow exactly in step: a little smaller until all fits.
+    for (int i = 0; i < 10; ++i) {
+        applyScale(s);
+        const QSize need = m_rows->sizeHint();
+        if ((need.width() <= width && need.height() <= height) || s <= 0.5)
+            break;
+        s = std::max(0.5, s * 0.96);
+    }
+}
+
+void formABSEN::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    fitRowsToWindow();
+}
+
+// A panel shown or hidden under the rows changes their room too.
+bool formABSEN::event(QEvent* e)
+{
+    const bool done = QWidget::event(e);
+    if (e->type() == QEvent::LayoutRequest)
+        fitRowsToWindow();
+    return done;
 }
 
 void formABSEN::setUpReader(FingerReader* given)
@@ -227,7 +346,8 @@ void formABSEN::setUpReader(FingerReader* given)
     });
     connect(dev, &FingerReader::overheated, this, [this](bool hot) {
         m_hot = hot;
-        Label1->setText(hot ? kReaderHot : kPlaceFinger);
+        // A reader that cooled after it was taken away is still away.
+        Label1->setText(hot ? kReaderHot : dev->isPlugged() ? kPlaceFinger : kNoReader);
         if (!hot)
             arm();
     });
@@ -238,7 +358,8 @@ void formABSEN::setUpReader(FingerReader* given)
 void formABSEN::addDevicePanel(QWidget* panel)
 {
     panel->setParent(this);
-    layout()->addWidget(panel);
+    m_outer->addWidget(panel);
+    fitRowsToWindow();
 }
 
 const Gallery& formABSEN::gallery() const
@@ -293,6 +414,7 @@ void formABSEN::onIdentified(const IdentifyResult& r)
     showPicture(Picture1, r.picture);
     bKARYAWAN2 = false;
     lblUSER->clear();
+    forgetTouch();
     Label3->clear();
     Label1->setText(QStringLiteral("Proses Selesai !!!"));
     nTICKSHOW = 0;
@@ -360,11 +482,35 @@ void formABSEN::identifyFINGER(const IdentifyResult& r)
 // offers the registration button.
 void formABSEN::onFacts(const TouchFacts& facts)
 {
-    if (facts.id != m_onScreen)
+    // A touch kept while the server was away reaches it later: by then the
+    // display has cleared and nobody it belongs to stands at the station.
+    if (facts.id == 0 || facts.id != m_onScreen)
         return;
     showFace(facts.face);
     nLEVEL = facts.level;
+    m_daftarUser = m_employee.userid;
     cmdDAFTAR->setVisible(nLEVEL <= 2);
+}
+
+// The touch on screen is over: its registration button goes, and nothing
+// the server says of it later shows.
+void formABSEN::forgetTouch()
+{
+    m_onScreen = 0;
+    m_daftarUser.clear();
+    nLEVEL = 9;
+    cmdDAFTAR->hide();
+}
+
+// After a touch's lines, the reader's own state again.
+void formABSEN::showRestingPrompt()
+{
+    if (m_touching)
+        return;
+    const QString shown = Label1->text();
+    if (shown != QLatin1String("Proses Selesai !!!") && shown != QLatin1String("TERIMA KASIH !!!"))
+        return;
+    Label1->setText(!dev || !dev->isPlugged() ? kNoReader : m_hot ? kReaderHot : kPlaceFinger);
 }
 
 void formABSEN::openJournal()
@@ -495,6 +641,10 @@ void formABSEN::showPicture(QLabel* box, const QImage& img)
 
 void formABSEN::cmdDAFTAR_Click()
 {
+    // Only for the touch on screen; a click that comes as the display clears opens nothing.
+    if (m_onScreen == 0 || m_daftarUser.isEmpty() || cmdDAFTAR->isHidden())
+        return;
+    gUSERID = m_daftarUser;
     mdiUTAMA* main = mdiUTAMA::instance();
     QWidget* w = main ? main->window(QStringLiteral("formKARYAWAN"), {dev}) : nullptr;
     if (!w) {
@@ -522,6 +672,11 @@ void formABSEN::Timer1_Timer()
         Picture1->clear();
         Image1->clear();
         lblUSER->clear();
+        forgetTouch();
+        // A result line goes with the display; a failure keeps its own time (Timer2).
+        if (nTICKFAIL >= m_failClearAt)
+            Label3->clear();
+        showRestingPrompt();
         nTICKSHOW = 0;
     }
 }

@@ -40,6 +40,12 @@ public:
     void clearPICT();
     // Puts a panel of the program's (the demo reader's) under the station.
     void addDevicePanel(QWidget* panel);
+    // The kiosk: the window takes whatever size it is given (the whole
+    // screen) and its rows grow or shrink with it, panels kept as they are.
+    void setFillsScreen(bool fill);
+    bool fillsScreen() const { return m_fillScreen; }
+    // How much the rows are enlarged (1: their natural size).
+    double rowScale() const { return m_scale; }
 
     // Display clearing: a tick counts 500 ms.
     static constexpr int kShowTicks = 7;   // greeting, photo and sample
@@ -53,9 +59,15 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     void buildControls();
+    void applyScale(double s);
+    void fitRowsToWindow();
+    void forgetTouch();
+    void showRestingPrompt();
     void setUpReader(FingerReader* given);
     void arm();
     void armNow();
@@ -88,6 +100,12 @@ private:
     QTimer* Timer2;
     QTimer* Timer3;
     QTimer* tmrREARM;
+    class QVBoxLayout* m_outer = nullptr;
+    class QGridLayout* m_rows = nullptr;
+    bool m_fillScreen = false;
+    double m_scale = 1.0;
+    QSize m_naturalRows; // the rows' size at scale 1
+    QSize m_fittedTo;    // the room the rows were last fitted to
 
     QPointer<FingerReader> dev;
     bool bREADY = false;
@@ -106,7 +124,8 @@ private:
     StationClock m_clock;
     std::unique_ptr<StationJournal> m_journal; // this thread's connection to the station's file
     StationSync* m_sync = nullptr;
-    qint64 m_onScreen = 0; // journal number of the touch shown
+    qint64 m_onScreen = 0; // journal number of the touch shown; 0 once the display has cleared
+    QString m_daftarUser;  // the user id the registration button on screen opens for
     QString m_journalError;
     QDateTime m_snapshotAt; // the gallery in use was kept from then (invalid: read from the server)
 };

@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "app/readerpanel.h"
 #include "attendance/formabsen.h"
 #include "data/serverclock.h"
 #include "data/sql.h"
@@ -138,6 +139,13 @@ private slots:
     void displayClearing();
     void screenKeepsItsRows();
     void registrationWindowMissing();
+    void registrationButtonLeavesWithTheGreeting_data();
+    void registrationButtonLeavesWithTheGreeting();
+    void messagesClearWithTheDisplay_data();
+    void messagesClearWithTheDisplay();
+    void longMessagesWrapInTheirRows();
+    void kioskRowsFitTheScreen_data();
+    void kioskRowsFitTheScreen();
     void offlineTouchesWaitAndComeBack();
     void journalWriteFailureShowsNoThanks();
     void screenFreeWhileReconnecting();
@@ -354,10 +362,11 @@ void tst_formabsen::registrationButton()
     QVERIFY(s.touch(identity));
     QCOMPARE(s.daftarShown(), shown);
     QVERIFY(!cnOTHER.isOpen());
-    // The next touch starts without the button.
+    // The next touch starts without the button, a poor one too: it clears the greeting.
     QVERIFY(s.touch(QString()));
-    if (shown)
-        QVERIFY(s.daftarShown()); // a poor scan changes nothing of it
+    QVERIFY(!s.daftarShown());
+    QVERIFY(s.touch(identity));
+    QCOMPARE(s.daftarShown(), shown);
     QVERIFY(s.touch(QStringLiteral("5555555:1")));
     QVERIFY(!s.daftarShown());
 }
@@ -488,6 +497,12 @@ void tst_formabsen::plugUnplugAndHeat()
     QCOMPARE(s.text("Label1"), QStringLiteral("Letakan Jari Anda pada FingerPrint"));
     QVERIFY(s.touch(QStringLiteral("1010004:1")));
     QCOMPARE(s.attendance().size(), 2);
+    // Taken away while hot: when it has cooled, it is still away.
+    emit s.sim->overheated(true);
+    s.sim->unplug();
+    QTRY_COMPARE(s.text("Label1"), QStringLiteral("FingerPrint Belum Terpasang !!!"));
+    emit s.sim->overheated(false);
+    QCOMPARE(s.text("Label1"), QStringLiteral("FingerPrint Belum Terpasang !!!"));
 }
 
 void tst_formabsen::clockWithoutQueries()
@@ -733,6 +748,286 @@ void tst_formabsen::startWithServerDownUsesTheKeptGallery()
     s.w->galleryRefresher()->request();
     QVERIFY(s.settle());
     QCOMPARE(s.text("Label2"), QString());
+}
+
+namespace {
+void tick(QTimer* t, int n)
+{
+    for (int i = 0; i < n; ++i)
+        QMetaObject::invokeMethod(t, "timeout");
+}
+
+// The gallery place of a finger the station is armed with.
+int placeOf(const formABSEN& w, const QString& identity)
+{
+    const Gallery& g = w.gallery();
+    for (int i = 0; i < g.size(); ++i)
+        if (g.prints->at(i).bytes() == SimulatedReader::templateFor(identity))
+            return i;
+    return -1;
+}
+} // namespace
+
+// The button belongs to the touch on screen: it goes when the display
+// clears (or the next touch clears it), and the server's answer for a touch
+// kept offline, arriving after that, brings nothing back.
+void tst_formabsen::registrationButtonLeavesWithTheGreeting_data()
+{
+    QTest::addColumn<bool>("offline");     // RUDI's touch waits in the journal
+    QTest::addColumn<QString>("then");     // "clear": the display clears; "poor": a poor scan; "": neither
+    QTest::addColumn<bool>("shownAtLast"); // once the server has the touch
+    QTest::newRow("online, display clears") << false << "clear" << false;
+    QTest::newRow("online, a poor scan next") << false << "poor" << false;
+    QTest::newRow("online, still on screen") << false << "" << true;
+    QTest::newRow("offline, sent after the display cleared") << true << "clear" << false;
+    QTest::newRow("offline, sent after a poor scan") << true << "poor" << false;
+    QTest::newRow("offline, sent while still on screen") << true << "" << true;
+}
+
+void tst_formabsen::registrationButtonLeavesWithTheGreeting()
+{
+    QFETCH(bool, offline);
+    QFETCH(QString, then);
+    QFETCH(bool, shownAtLast);
+    Station s;
+    auto* timer1 = s.w->findChild<QTimer*>(QStringLiteral("Timer1"));
+    auto* timer2 = s.w->findChild<QTimer*>(QStringLiteral("Timer2"));
+    timer1->stop();
+    timer2->stop();
+    {
+        std::unique_ptr<ServerAway> away(offline ? new ServerAway : nullptr);
+        QVERIFY(s.touch(QStringLiteral("1010005:1"))); // RUDI, level 2
+        QCOMPARE(s.text("lblUSER"), QStringLiteral("SELAMAT PAGI,  RUDI HARTONO (ID : 1010005)"));
+        QCOMPARE(s.daftarShown(), !offline); // levels come from the server
+        if (then == QLatin1String("clear"))
+            tick(timer1, formABSEN::kShowTicks);
+        else if (then == QLatin1String("poor"))
+            QVERIFY(s.touch(QString()));
+        if (!then.isEmpty()) {
+            QCOMPARE(s.text("lblUSER"), QString());
+            QVERIFY(!s.daftarShown());
+        }
+    }
+    if (offline) {
+        s.w->sync()->retryNow();
+        QVERIFY(s.settle());
+        QCOMPARE(s.attendance(), QStringList{QStringLiteral("1010005|101|101|IN")});
+    }
+    QCOMPARE(s.daftarShown(), shownAtLast);
+    // A click that reaches the button after it went opens nothing; before,
+    // it opens the employee window (missing here, which the station says).
+    MsgBox::takeShown();
+    s.w->findChild<QPushButton*>(QStringLiteral("cmdDAFTAR"))->click();
+    const auto shown = MsgBox::takeShown();
+    QCOMPARE(shown.size(), shownAtLast ? 1 : 0);
+    if (shownAtLast)
+        QCOMPARE(shown[0].text, QStringLiteral("Modul DATA KARYAWAN belum tersedia pada program ini."));
+    QVERIFY(s.w->isEnabled());
+}
+
+// Every line a touch leaves goes with the display clearing (Timer1, seven
+// ticks after the touch), and the prompt comes back even when the reader
+// says nothing more (libfprint's image readers report the finger leaving
+// before the answer).
+void tst_formabsen::messagesClearWithTheDisplay_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("label1");
+    QTest::addColumn<QString>("label3");
+    QTest::newRow("poor scan") << "poor"
+                               << "Proses Selesai !!!"
+                               << "Hasil Scan Tidak Bagus";
+    QTest::newRow("reader failure") << "failed"
+                                    << "Proses Selesai !!!"
+                                    << "This device has been removed from the system.";
+    QTest::newRow("thanks, the finger left before the answer") << "match"
+                                                               << "TERIMA KASIH !!!"
+                                                               << "";
+}
+
+void tst_formabsen::messagesClearWithTheDisplay()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, label1);
+    QFETCH(QString, label3);
+    Station s;
+    auto* timer1 = s.w->findChild<QTimer*>(QStringLiteral("Timer1"));
+    auto* timer2 = s.w->findChild<QTimer*>(QStringLiteral("Timer2"));
+    timer1->stop();
+    timer2->stop();
+    tick(timer2, formABSEN::kFailTicks); // open a while: its design text gone
+    const int rudi = placeOf(*s.w, QStringLiteral("1010005:1"));
+    QVERIFY(rudi >= 0);
+    emit s.sim->fingerTouching();
+    emit s.sim->fingerLeaving();
+    IdentifyResult r;
+    r.picture = QImage(160, 200, QImage::Format_Grayscale8);
+    r.picture.fill(Qt::gray);
+    if (kind == QLatin1String("poor")) {
+        r.outcome = IdentifyResult::PoorScan;
+    } else if (kind == QLatin1String("failed")) {
+        r.outcome = IdentifyResult::Failed;
+        r.error = label3;
+    } else {
+        r.outcome = IdentifyResult::Match;
+        r.index = rudi;
+    }
+    QSignalSpy rearmed(s.w.get(), &formABSEN::armed);
+    emit s.sim->identified(r);
+    QVERIFY(rearmed.wait(3000));
+    QVERIFY(s.settle());
+    QCOMPARE(s.text("Label1"), label1);
+    QCOMPARE(s.text("Label3"), label3);
+    // Held while the display is...
+    tick(timer1, formABSEN::kShowTicks - 1);
+    tick(timer2, formABSEN::kShowTicks - 1);
+    QCOMPARE(s.text("Label1"), label1);
+    QCOMPARE(s.text("Label3"), label3);
+    QVERIFY(!s.label("Picture1")->pixmap().isNull());
+    // ...and gone with it.
+    tick(timer1, 1);
+    tick(timer2, 1);
+    QCOMPARE(s.text("Label1"), QStringLiteral("Letakan Jari Anda pada FingerPrint"));
+    QCOMPARE(s.text("Label3"), QString());
+    QCOMPARE(s.text("lblUSER"), QString());
+    QVERIFY(s.label("Picture1")->pixmap().isNull());
+    QVERIFY(!s.daftarShown());
+    // A reader that went away meanwhile is what the prompt says.
+    QVERIFY(s.touch(QString()));
+    s.sim->unplug();
+    QTRY_COMPARE(s.text("Label1"), QStringLiteral("FingerPrint Belum Terpasang !!!"));
+    tick(timer1, formABSEN::kShowTicks);
+    QCOMPARE(s.text("Label1"), QStringLiteral("FingerPrint Belum Terpasang !!!"));
+}
+
+namespace {
+// Columns of an image holding ink (pixels much darker than the background).
+QList<int> inkRows(const QImage& img, int* leftmost, int* rightmost)
+{
+    const QImage g = img.convertToFormat(QImage::Format_Grayscale8);
+    const int background = qGray(g.pixel(g.width() / 2, 0));
+    QList<int> rows;
+    *leftmost = g.width();
+    *rightmost = -1;
+    for (int y = 0; y < g.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < g.width(); ++x)
+            if (qAbs(qGray(g.pixel(x, y)) - background) > 96) {
+                ink = true;
+                *leftmost = qMin(*leftmost, x);
+                *rightmost = qMax(*rightmost, x);
+            }
+        if (ink)
+            rows << y;
+    }
+    return rows;
+}
+
+// How many separate bands of text rows there are.
+int lineBands(const QList<int>& rows)
+{
+    int bands = 0;
+    for (int i = 0; i < rows.size(); ++i)
+        if (i == 0 || rows[i] > rows[i - 1] + 1)
+            ++bands;
+    return bands;
+}
+} // namespace
+
+// Long lines wrap inside their rows; neither the rows nor the window move,
+// whatever the station or the demo panel under it says.
+void tst_formabsen::longMessagesWrapInTheirRows()
+{
+    Station s;
+    for (QTimer* t : s.w->findChildren<QTimer*>())
+        if (t->objectName().startsWith(QLatin1String("Timer")))
+            t->stop();
+    auto* panel = ReaderPanel::forReader(s.sim);
+    QVERIFY(panel);
+    s.w->addDevicePanel(panel);
+    QCoreApplication::processEvents();
+    const QStringList rows = {"lblCABANG", "lblJAM", "Picture1", "Image1",   "lblUSER",
+                              "Label1",    "Label3", "Label2",   "cmdDAFTAR"};
+    auto geometry = [&] {
+        QList<QRect> g;
+        for (const QString& n : rows)
+            g << s.w->findChild<QWidget*>(n)->geometry();
+        return g;
+    };
+    const QList<QRect> before = geometry();
+    const QSize size = s.w->size();
+    const QString longError = QStringLiteral("ABSEN TIDAK TERCATAT: unable to open database file "
+                                             "/var/lib/tamvira/station/station.journal: disk I/O error (10)");
+    s.label("Label3")->setText(longError);
+    s.label("Label1")->setText(QStringLiteral("FingerPrint Terlalu Panas, Tunggu Sebentar ..."));
+    s.label("Label2")->setText(QStringLiteral("DATA JARI SALINAN 14-12-2026 07:30 | SERVER TIDAK TERHUBUNG - "
+                                              "1234 ABSEN MENUNGGU DIKIRIM | 12 ABSEN DITOLAK SERVER"));
+    panel->findChild<QLabel*>(QStringLiteral("lblSTATE"))
+        ->setText(QStringLiteral("Reader paused to cool; Unplug finds a fresh one"));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(geometry(), before);
+    QCOMPARE(s.w->size(), size);
+    QCOMPARE(s.text("Label3"), longError); // the text itself stays whole
+    // Drawn on more than one line, within the row's width.
+    QLabel* line = s.label("Label3");
+    line->show();
+    int left = 0, right = 0;
+    const QList<int> ink = inkRows(line->grab().toImage(), &left, &right);
+    QVERIFY2(lineBands(ink) >= 2, qPrintable(QString::number(lineBands(ink))));
+    QVERIFY2(left > 0 && right < line->grab().width() - 1, qPrintable(QStringLiteral("%1..%2").arg(left).arg(right)));
+}
+
+// The kiosk's rows take the screen they are given: as large as fits, the
+// panels under them kept, nothing outside the window or over another row.
+void tst_formabsen::kioskRowsFitTheScreen_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    QTest::newRow("1366x768") << QSize(1366, 768);
+    QTest::newRow("1280x1024") << QSize(1280, 1024);
+    QTest::newRow("800x600") << QSize(800, 600);
+}
+
+void tst_formabsen::kioskRowsFitTheScreen()
+{
+    QFETCH(QSize, screen);
+    Station s;
+    auto* panel = ReaderPanel::forReader(s.sim);
+    QVERIFY(panel);
+    s.w->addDevicePanel(panel);
+    const QSize natural = s.w->findChild<QLabel*>(QStringLiteral("Picture1"))->size();
+    s.w->setFillsScreen(true);
+    s.w->resize(screen);
+    QTest::qWait(100); // the panel is shown and laid out after the resize
+    QCOMPARE(s.w->size(), screen);
+    const QStringList rows = {"lblCABANG", "lblJAM", "Picture1", "Image1",   "lblUSER",
+                              "Label1",    "Label3", "Label2",   "cmdDAFTAR"};
+    QList<QRect> g;
+    for (const QString& n : rows)
+        g << s.w->findChild<QWidget*>(n)->geometry();
+    const QRect panelAt = panel->geometry();
+    for (int a = 0; a < rows.size(); ++a) {
+        QVERIFY2(s.w->rect().contains(g[a]), qPrintable(rows[a]));
+        QVERIFY2(!g[a].intersects(panelAt), qPrintable(rows[a]));
+        for (int b = a + 1; b < rows.size(); ++b)
+            QVERIFY2(!g[a].intersects(g[b]), qPrintable(rows[a] + " / " + rows[b]));
+    }
+    // Pictures and letters in step with the screen.
+    const double k = s.w->rowScale();
+    QCOMPARE(s.w->findChild<QLabel*>(QStringLiteral("Picture1"))->size(),
+             QSize(qRound(natural.width() * k), qRound(natural.height() * k)));
+    QCOMPARE(s.label("lblJAM")->font().pointSize(), qMax(6, qRound(28 * k)));
+    // As large as fits: the rows and the panel take most of the height, or the whole width.
+    const int used = g[rows.indexOf("cmdDAFTAR")].bottom() - g[0].top() + panelAt.height();
+    QVERIFY2(used > screen.height() * 8 / 10 || g[0].width() > screen.width() * 9 / 10,
+             qPrintable(QStringLiteral("%1 of %2 at %3").arg(used).arg(screen.height()).arg(k)));
+    if (screen.height() >= 768)
+        QVERIFY(k > 1.0);
+    // The rows keep their places through a touch.
+    QVERIFY(s.touch(QStringLiteral("1010005:1")));
+    for (int a = 0; a < rows.size(); ++a)
+        QCOMPARE(s.w->findChild<QWidget*>(rows[a])->geometry(), g[a]);
 }
 
 QTEST_MAIN(tst_formabsen)

@@ -6,10 +6,10 @@
 //    with the server away, and while the station reconnects and replays;
 //  - the journal's size per 1,000 touches.
 // Run by hand: bench_station [runs [drain|gaps]]
-#include "bench/benchsupport.h"
 #include "attendance/formabsen.h"
 #include "attendance/stationjournal.h"
 #include "attendance/stationsync.h"
+#include "bench/benchsupport.h"
 #include "data/sql.h"
 #include "devices/simulatedreader.h"
 #include "shell/globals.h"
@@ -161,11 +161,25 @@ void gaps(int runs)
 
         serverAway(true);
         watch.start();
+        // Each touch waits for the station to arm the reader again after the
+        // last one's answer: a touch before that is not read at all.
+        bool answered = false, rearmed = false;
+        const auto onAnswer = QObject::connect(sim, &FingerReader::identified, &w, [&] {
+            answered = true;
+            rearmed = false;
+        });
+        const auto onArmed = QObject::connect(&w, &formABSEN::armed, &w, [&] { rearmed = true; });
+        int unanswered = 0;
         for (int i = 0; i < 20; ++i) {
-            QSignalSpy spy(sim, &FingerReader::identified);
+            answered = false;
             sim->touch(QStringLiteral("7%1:1").arg(i * 37, 6, 10, QLatin1Char('0')));
-            spy.wait(10000);
+            if (!until([&] { return answered && rearmed; }, 10000))
+                ++unanswered;
         }
+        QObject::disconnect(onAnswer);
+        QObject::disconnect(onArmed);
+        if (unanswered > 0)
+            std::printf("%d of 20 touches unanswered or not re-armed within 10 s\n", unanswered);
         until([&] { return w.sync()->isIdle(); });
         offline << watch.stop();
 

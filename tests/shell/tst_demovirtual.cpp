@@ -16,11 +16,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -51,6 +54,31 @@ class tst_demovirtual : public QObject {
         QTest::mouseClick(b, Qt::LeftButton);
     }
     QString stationText(const char* label) const { return m_station->findChild<QLabel*>(label)->text(); }
+    // Demo fingers stored as the virtual image reader's prints.
+    static int virtualPrints()
+    {
+        int n = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("prints-read"));
+            db.setDatabaseName(
+                QDir(Installation::current().dataDir).filePath(kUserDatabase + QStringLiteral(".sqlite")));
+            if (!db.open())
+                return -1;
+            QSqlQuery q(QStringLiteral("SELECT finger1, finger2 FROM DATAKARYAWAN UNION ALL "
+                                       "SELECT finger1, finger2 FROM DATAKARYAWAN2"),
+                        db);
+            while (q.next())
+                for (const int column : {0, 1}) {
+                    const QByteArray bytes = decodeFINGER(q.value(column).toString());
+                    StoredPrint::Print p;
+                    if (!bytes.isEmpty() && StoredPrint::parse(bytes.constData(), std::size_t(bytes.size()), p) &&
+                        p.driver == "virtual_image")
+                        ++n;
+                }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("prints-read"));
+        return n;
+    }
 
 private slots:
     void initTestCase()
@@ -58,7 +86,38 @@ private slots:
         QVERIFY(kNoGlib);
         ServerClock::pin(QDateTime(QDate(2026, 12, 14), QTime(7, 55, 30))); // a Monday
         MsgBox::setScripted(true);
-        prepareDemoFolder(m_dir.filePath(QStringLiteral("demo")), QStringLiteral("virtual-image"));
+        const QString folder = m_dir.filePath(QStringLiteral("demo"));
+        // The first start counts the fingers in a window; Cancel there after
+        // three leaves three whole fingers enrolled and the program ends.
+        QString seen;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dlg = qobject_cast<QProgressDialog*>(w);
+                if (!dlg || dlg->objectName() != QLatin1String("dlgENROLL") || !dlg->isVisible() || dlg->value() < 3 ||
+                    dlg->wasCanceled())
+                    continue;
+                seen = dlg->labelText();
+                dlg->findChild<QPushButton*>()->click();
+            }
+        });
+        watch.start(20);
+        QCOMPARE(prepareDemoFolderShowingProgress(folder, QStringLiteral("virtual-image")), QString());
+        watch.stop();
+        QCOMPARE(seen, QStringLiteral("Enrolling the demo fingers through libfprint's virtual image reader "
+                                      "(first start only): 3 of 22"));
+        QCOMPARE(virtualPrints(), 3);
+        // The next start enrolls the rest.
+        QList<QPair<int, int>> told;
+        QVERIFY(!prepareDemoFolder(folder, QStringLiteral("virtual-image"), [&](int done, int total) {
+                     if (told.isEmpty() || told.last() != qMakePair(done, total))
+                         told << qMakePair(done, total);
+                     return true;
+                 }).isEmpty());
+        QCOMPARE(told.first(), qMakePair(0, 19));
+        QCOMPARE(told.last(), qMakePair(19, 19));
+        QCOMPARE(told.size(), 20);
+        QCOMPARE(virtualPrints(), 22);
         QCOMPARE(Installation::current().reader, QStringLiteral("virtual-image"));
         registerWindows();
         QVERIFY(Main());
@@ -137,8 +196,9 @@ private slots:
         if (identity.startsWith(QLatin1String("1010001"))) {
             // The station's worker sends the journaled touch to the database.
             auto rows = [] {
-                QSqlQuery q = runQuery(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN WHERE NIP = ? AND TANGGAL = ?"),
-                                       {QStringLiteral("1010001"), QStringLiteral("2026-12-14")});
+                QSqlQuery q =
+                    runQuery(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN WHERE NIP = ? AND TANGGAL = ?"),
+                             {QStringLiteral("1010001"), QStringLiteral("2026-12-14")});
                 return q.next() ? q.value(0).toInt() : -1;
             };
             QTRY_COMPARE_WITH_TIMEOUT(rows(), 1, 20000);

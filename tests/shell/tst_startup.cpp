@@ -1,5 +1,6 @@
 #include "app/program.h"
 #include "app/stationstart.h"
+#include "attendance/formabsen.h"
 #include "attendance/stationjournal.h"
 #include "data/ping.h"
 #include "data/sql.h"
@@ -17,9 +18,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -304,7 +307,19 @@ private slots:
             serverAway(false);
             QVERIFY(w);
             QCOMPARE(w->objectName(), QStringLiteral("formABSEN"));
+            // The kiosk covers the screen, above every other window, its rows fitted to it.
             QVERIFY(w->isFullScreen());
+            QVERIFY(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            QTRY_COMPARE(w->geometry(), w->screen()->geometry());
+            // The screen (800x600 offscreen) is larger than the station's window: the rows grow, the clock
+            // beyond its 28 points, and all stay on the screen.
+            QTRY_VERIFY(w->findChild<QLabel*>(QStringLiteral("lblJAM"))->font().pointSize() > 28);
+            const QRect daftar = w->findChild<QWidget*>(QStringLiteral("cmdDAFTAR"))->geometry();
+            QVERIFY2(w->rect().contains(daftar), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                .arg(daftar.x())
+                                                                .arg(daftar.y())
+                                                                .arg(daftar.width())
+                                                                .arg(daftar.height())));
             QVERIFY(!mdiUTAMA::instance());
             QCOMPARE(gKODECAB, QStringLiteral("101"));
             QCOMPARE(gNAMACABANG, QStringLiteral("CABANG JAKARTA TIMUR"));
