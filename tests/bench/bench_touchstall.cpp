@@ -131,7 +131,7 @@ int main(int argc, char** argv)
     }
     auto* user = w.findChild<QLabel*>(QStringLiteral("lblUSER"));
     std::printf("load average before: %s\n", qPrintable(loadAverage()));
-    QList<double> gaps, greet;
+    QList<double> gaps, greet, idle;
     int lost = 0;
     {
         DiskHog hog(env.dataDir(), fileMiB, syncMiB);
@@ -155,6 +155,12 @@ int main(int argc, char** argv)
             // Let the worker send it before the next finger, as a person's pace would.
             until([&] { return w.sync()->isIdle(); });
         }
+        // The same watch with nobody touching: what the machine's load alone costs the thread.
+        for (int i = 0; i < touches; ++i) {
+            watch.start();
+            until([] { return false; }, int(greet.at(i)) + 50);
+            idle << watch.stop();
+        }
         std::printf("disk writer: %d MiB written during the run, synced every %d MiB\n", hog.writtenMiB(), syncMiB);
     }
     std::sort(gaps.begin(), gaps.end());
@@ -162,8 +168,11 @@ int main(int argc, char** argv)
     const Summary h = summarise(greet);
     std::printf("touches %d, unanswered %d\n", touches, lost);
     std::printf("window thread's longest gap per touch: median %.1f ms, p90 %.1f ms, range %.1f..%.1f ms\n", g.median,
-                gaps.at(int(gaps.size() * 9 / 10 < gaps.size() ? gaps.size() * 9 / 10 : gaps.size() - 1)), g.min,
-                g.max);
+                gaps.at(gaps.size() * 9 / 10), g.min, g.max);
+    std::sort(idle.begin(), idle.end());
+    const Summary n = summarise(idle);
+    std::printf("same watch, nobody touching: median %.1f ms, p90 %.1f ms, range %.1f..%.1f ms\n", n.median,
+                idle.at(idle.size() * 9 / 10), n.min, n.max);
     std::printf("touch to greeting: median %.1f ms, range %.1f..%.1f ms\n", h.median, h.min, h.max);
     std::printf("load average after: %s\n", qPrintable(loadAverage()));
     return 0;

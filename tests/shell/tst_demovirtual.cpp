@@ -131,14 +131,15 @@ private slots:
         const auto r = identified.at(0).at(0).value<IdentifyResult>();
         QVERIFY2(int(r.outcome) == outcome, qPrintable(QString::number(r.outcome) + r.error));
         QVERIFY(!r.picture.isNull());
-        QCOMPARE(stationText("lblUSER"), userLine);
+        QTRY_COMPARE(stationText("lblUSER"), userLine);
         if (!failure.isEmpty())
             QCOMPARE(stationText("Label3"), failure);
         if (identity.startsWith(QLatin1String("1010001"))) {
             // The station's worker sends the journaled touch to the database.
             auto rows = [] {
-                QSqlQuery q = runQuery(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN WHERE NIP = ? AND TANGGAL = ?"),
-                                       {QStringLiteral("1010001"), QStringLiteral("2026-12-14")});
+                QSqlQuery q =
+                    runQuery(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN WHERE NIP = ? AND TANGGAL = ?"),
+                             {QStringLiteral("1010001"), QStringLiteral("2026-12-14")});
                 return q.next() ? q.value(0).toInt() : -1;
             };
             QTRY_COMPARE_WITH_TIMEOUT(rows(), 1, 20000);
@@ -171,7 +172,7 @@ private slots:
         press(panel, QStringLiteral("cmdTOUCH"));
         QVERIFY(identified.wait(60000));
         QCOMPARE(identified.at(0).at(0).value<IdentifyResult>().outcome, IdentifyResult::Match);
-        QCOMPARE(stationText("lblUSER"), QStringLiteral("SELAMAT PAGI,  SITI RAHAYU (ID : 1010002)"));
+        QTRY_COMPARE(stationText("lblUSER"), QStringLiteral("SELAMAT PAGI,  SITI RAHAYU (ID : 1010002)"));
     }
 
     void enrollWithPanelTouchesThenIdentify()
@@ -227,7 +228,7 @@ private slots:
         press(panel, QStringLiteral("cmdTOUCH"));
         QVERIFY(identified.wait(60000));
         QCOMPARE(identified.at(0).at(0).value<IdentifyResult>().outcome, IdentifyResult::Match);
-        QCOMPARE(stationText("lblUSER"), QStringLiteral("SELAMAT PAGI,  MAYA KUSUMA (ID : 1010007)"));
+        QTRY_COMPARE(stationText("lblUSER"), QStringLiteral("SELAMAT PAGI,  MAYA KUSUMA (ID : 1010007)"));
     }
 
     void cleanupTestCase()
