@@ -2,6 +2,7 @@
 
 #include "app/demoenroll.h"
 #include "app/stationstart.h"
+#include "attendance/stationjournal.h"
 
 #include "data/apperror.h"
 #include "data/demoattendance.h"
@@ -189,6 +190,10 @@ int runProgram(int argc, char** argv)
         QStringLiteral("station"),
         QStringLiteral("Open the attendance station alone, full screen; it starts without the server too."));
     cli.addOption(stationOpt);
+    const QCommandLineOption clearRefusedOpt(
+        QStringLiteral("clear-refused"),
+        QStringLiteral("Remove the touches the server refused from the station's journal, then quit."));
+    cli.addOption(clearRefusedOpt);
     cli.process(app);
 
     try {
@@ -214,6 +219,17 @@ int runProgram(int argc, char** argv)
     } catch (const AppError& e) {
         MsgBox::show(nullptr, e.description(), QString(), MsgBox::Critical);
         return 1;
+    }
+    if (cli.isSet(clearRefusedOpt)) {
+        try {
+            StationJournal journal(StationJournal::defaultFile(), QStringLiteral("station-clear"));
+            const int n = journal.clearRefused();
+            std::printf("%d refused touches removed from %s\n", n, qPrintable(journal.file()));
+        } catch (const AppError& e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.description()));
+            return 1;
+        }
+        return 0;
     }
     wireDevices();
     registerWindows();

@@ -58,9 +58,22 @@ void appendRandom(QString& out, int count, char lowest, int range)
         out += QChar(lowest + int(QRandomGenerator::system()->bounded(range)));
 }
 
+// The server moment of a key's nmkomputer ("dd-MM-yyyy" of the server date,
+// then the local time), read with the offset given; invalid when the text
+// is not that form.
+QDateTime keyMoment(const QString& issued, int interval)
+{
+    const QDate d = QDate::fromString(issued.left(10), QStringLiteral("dd-MM-yyyy"));
+    const QTime local = QTime::fromString(issued.mid(11, 8), QStringLiteral("HH:mm:ss"));
+    if (!d.isValid() || !local.isValid() || issued.size() != 19)
+        return {};
+    return QDateTime(d, local.addSecs(-qint64(interval) * 3600));
+}
+
 // Writes a new day key for user id u into GENERATE on c; a user id unknown
-// in c's TBLUSER gets none.
-void issueKEY(const Connection& c, const QString& u, const QDateTime& server, const QDateTime& local)
+// in c's TBLUSER gets none. A row already holding the key of the same or a
+// later touch keeps it: a touch kept offline arrives after later ones.
+void issueKEY(const Connection& c, const QString& u, const QDateTime& server, const QDateTime& local, int interval)
 {
     const QString key = generateKEY();
     QSqlQuery user = runQuery(c, QStringLiteral("SELECT password FROM TBLUSER WHERE namauser = ?"), {u});
@@ -69,6 +82,7 @@ void issueKEY(const Connection& c, const QString& u, const QDateTime& server, co
     const QVariant pw = user.value(0);
     user.finish();
     const QString issued = server.toString(QStringLiteral("dd-MM-yyyy")) + u' ' + timeText(local);
+    const QDateTime moment = keyMoment(issued, interval);
     insertOrUpdate(
         c, QStringLiteral("GENERATE"), QStringLiteral("userid = ?"), {u},
         [&] {
@@ -78,49 +92,102 @@ void issueKEY(const Connection& c, const QString& u, const QDateTime& server, co
                     {u, pw, key, issued, kIn, clockText(server)});
         },
         [&] {
-            execSQL(c, QStringLiteral("UPDATE GENERATE SET password = ?, mykey = ?, nmkomputer = ? WHERE userid = ?"),
-                    {pw, key, issued, u});
+            // Read, compared, then written only if still as read: another
+            // station's key landing in between is compared again.
+            for (int tries = 0; tries < 20; ++tries) {
+                QSqlQuery row = runQuery(c, QStringLiteral("SELECT nmkomputer FROM GENERATE WHERE userid = ?"), {u});
+                if (!row.next())
+                    return;
+                const QVariant was = row.value(0);
+                row.finish();
+                const QDateTime wasAt = keyMoment(was.toString().trimmed(), interval);
+                if (wasAt.isValid() && wasAt >= moment)
+                    return;
+                const int changed =
+                    was.isNull() ? execSQL(c,
+                                           QStringLiteral("UPDATE GENERATE SET password = ?, mykey = ?, nmkomputer = ? "
+                                                          "WHERE userid = ? AND nmkomputer IS NULL"),
+                                           {pw, key, issued, u})
+                                 : execSQL(c,
+                                           QStringLiteral("UPDATE GENERATE SET password = ?, mykey = ?, nmkomputer = ? "
+                                                          "WHERE userid = ? AND nmkomputer = ?"),
+                                           {pw, key, issued, u, was});
+                if (changed > 0)
+                    return;
+            }
+            throw AppError(QStringLiteral("The day key of %1 kept changing while it was written.").arg(u),
+                           AppError::Transient);
         });
 }
 
+// The day's row, whatever order its touches arrive in. A clock-in earlier
+// than the row's first becomes the first (the old one a repeat, TELAT
+// from the new); a later one is a repeat if later than the last. A
+// clock-out is kept if later than the last. Every value is compared in
+// the statement itself, so two stations writing at once cannot interleave.
 void writeAttendance(const EmployeeRow& e, const QDateTime& server, const QDateTime& local, const AttendanceTarget& t,
-                     bool again)
+                     bool inserted)
 {
     const Connection& user = *t.user;
     const QString direction = attendanceDirection(server, t.interval);
     const QString day = dateText(server);
     const QString now = timeText(local);
+    const QString late = latenessText(local.time());
     const QString cabang = e.karyawan2 ? e.cabang : t.branch;
+    const QString key = QStringLiteral("NIP = ? AND TANGGAL = ?");
+    const QVariantList keyValues{e.nip, day};
     // A row made by a clock-out leaves JAM to the column's default.
     const QString timeColumn = direction == kIn ? QStringLiteral("JAM") : QStringLiteral("JAM_OUT");
-    insertOrUpdate(
-        user, QStringLiteral("ABSENKARYAWAN"), QStringLiteral("NIP = ? AND TANGGAL = ?"), {e.nip, day},
-        [&] {
+    if (!isEXIST(user, QStringLiteral("ABSENKARYAWAN"), key, keyValues)) {
+        if (beforeInsert)
+            beforeInsert(QStringLiteral("ABSENKARYAWAN"));
+        if (t.beforeDayRow)
+            t.beforeDayRow(true);
+        try {
             execSQL(user,
                     QStringLiteral("INSERT INTO ABSENKARYAWAN (CABANG, NIP, NAMAKARYAWAN, TANGGAL, %1, KETERANGAN, "
                                    "TELAT, ABSENDI) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
                         .arg(timeColumn),
-                    {cabang, e.nip, e.nama, day, now, direction, latenessText(local.time()), t.branch});
-        },
-        [&] {
-            // Applied again, a clock-in at the very moment of the first one
-            // is that clock-in, and leaves the row as it made it.
-            if (direction == kIn && again)
-                execSQL(user,
-                        QStringLiteral("UPDATE ABSENKARYAWAN SET JAM_IN = ?, KETERANGAN = ? "
-                                       "WHERE NIP = ? AND TANGGAL = ? AND JAM <> ?"),
-                        {now, kIn, e.nip, day, now});
-            else if (direction == kIn)
-                execSQL(user,
-                        QStringLiteral("UPDATE ABSENKARYAWAN SET JAM_IN = ?, KETERANGAN = ? "
-                                       "WHERE NIP = ? AND TANGGAL = ?"),
-                        {now, kIn, e.nip, day});
-            else
-                execSQL(user,
-                        QStringLiteral("UPDATE ABSENKARYAWAN SET JAM_OUT = ?, KETERANGAN = CASE WHEN JAM = ? "
-                                       "THEN ? ELSE ? END WHERE NIP = ? AND TANGGAL = ?"),
-                        {now, kNoClockIn, kOut, kInOut, e.nip, day});
-        });
+                    {cabang, e.nip, e.nama, day, now, direction, late, t.branch});
+            return;
+        } catch (const AppError&) {
+            // A connection the server dropped is not asked again here: its loss is the failure to show.
+            if (!user.isOpen() || !isEXIST(user, QStringLiteral("ABSENKARYAWAN"), key, keyValues))
+                throw;
+        }
+        // Another station's row came first: this touch's insert never went in.
+        inserted = false;
+        if (t.beforeDayRow)
+            t.beforeDayRow(false);
+    }
+    if (direction == kIn) {
+        // A clock-in at the very second of the first one, with no repeat
+        // yet, is this touch's own first clock-in when its insert may have
+        // gone in; otherwise it is a second touch in that second.
+        const QString repeatFrom = inserted ? QStringLiteral("JAM < ?") : QStringLiteral("JAM <= ?");
+        execSQL(user,
+                QStringLiteral("UPDATE ABSENKARYAWAN SET "
+                               "JAM_IN = CASE WHEN JAM IS NULL OR JAM = ? THEN JAM_IN "
+                               "WHEN JAM > ? THEN CASE WHEN JAM_IN IS NULL OR JAM_IN < JAM THEN JAM ELSE JAM_IN END "
+                               "WHEN %1 THEN CASE WHEN JAM_IN IS NULL OR JAM_IN < ? THEN ? ELSE JAM_IN END "
+                               "ELSE JAM_IN END, "
+                               "TELAT = CASE WHEN JAM IS NULL OR JAM = ? OR JAM > ? THEN ? ELSE TELAT END, "
+                               "KETERANGAN = CASE WHEN JAM_OUT IS NULL THEN ? ELSE ? END, "
+                               "JAM = CASE WHEN JAM IS NULL OR JAM = ? OR JAM > ? THEN ? ELSE JAM END "
+                               "WHERE NIP = ? AND TANGGAL = ?")
+                    .arg(repeatFrom),
+                {kNoClockIn, now, now, now, now, kNoClockIn, now, late, kIn, kInOut, kNoClockIn, now, now, e.nip, day});
+    } else {
+        // A row made by a clock-out takes TELAT from its earliest clock-out.
+        execSQL(user,
+                QStringLiteral("UPDATE ABSENKARYAWAN SET "
+                               "JAM_OUT = CASE WHEN JAM_OUT IS NULL OR JAM_OUT < ? THEN ? ELSE JAM_OUT END, "
+                               "KETERANGAN = CASE WHEN JAM IS NULL OR JAM = ? THEN ? ELSE ? END, "
+                               "TELAT = CASE WHEN (JAM IS NULL OR JAM = ?) AND (TELAT IS NULL OR TELAT > ?) THEN ? "
+                               "ELSE TELAT END "
+                               "WHERE NIP = ? AND TANGGAL = ?"),
+                {now, now, kNoClockIn, kOut, kInOut, kNoClockIn, late, late, e.nip, day});
+    }
 }
 
 void issueKeys(const EmployeeRow& e, const QDateTime& server, const QDateTime& local, const AttendanceTarget& t)
@@ -128,14 +195,14 @@ void issueKeys(const EmployeeRow& e, const QDateTime& server, const QDateTime& l
     const bool hasSecond = !e.userid2.trimmed().isEmpty();
     if (e.cabang != t.branch) {
         if (hasSecond)
-            issueKEY(*t.ar, e.userid2, server, local);
+            issueKEY(*t.ar, e.userid2, server, local, t.interval);
         return;
     }
-    issueKEY(*t.ar, e.userid, server, local);
+    issueKEY(*t.ar, e.userid, server, local, t.interval);
     if (hasSecond && isEXIST(*t.user, QStringLiteral("TBLCABANG"), QStringLiteral("kodecab = ?"), {e.aotagih3})) {
         openDBL(*t.other, e.aotagih3, t);
         try {
-            issueKEY(*t.other, e.userid2, server, local);
+            issueKEY(*t.other, e.userid2, server, local, t.interval);
         } catch (...) {
             t.other->close();
             throw;
@@ -224,10 +291,10 @@ QString latenessText(const QTime& local)
     return QTime(minutes / 60, minutes % 60).toString(QStringLiteral("HH:mm"));
 }
 
-void insDATA(const EmployeeRow& e, const QDateTime& server, const AttendanceTarget& target, bool again)
+void insDATA(const EmployeeRow& e, const QDateTime& server, const AttendanceTarget& target, bool inserted)
 {
     const QDateTime local = localTime(server, target.interval);
-    writeAttendance(e, server, local, target, again);
+    writeAttendance(e, server, local, target, inserted);
     if (e.dept == kFinance) {
         if (!e.userid.trimmed().isEmpty())
             issueKeys(e, server, local, target);

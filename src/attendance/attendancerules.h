@@ -30,6 +30,10 @@ struct AttendanceTarget {
     QString uid, pwd, server;
     QString branch;
     int interval = 0;
+    // Called just before the day's attendance row is written: true before
+    // this touch inserts it (the insert may then reach the server), false
+    // when that insert was refused because another station's row was there.
+    std::function<void(bool inserting)> beforeDayRow;
     // The program's connections and values (cnUSER, cnAR, cnOTHER, gKODECAB...).
     static AttendanceTarget program();
 };
@@ -58,10 +62,15 @@ QString latenessText(const QTime& local);
 
 // Records one identified touch: the day's ABSENKARYAWAN row, then the day
 // key of finance staff or the collector codes of the others. A failing
-// statement throws; the ones before it stay done. again: the touch may have
-// been applied before (its writes done, their end not recorded); it then
-// leaves the same rows (only the day key drawn anew).
-void insDATA(const EmployeeRow& e, const QDateTime& server, const AttendanceTarget& target, bool again = false);
+// statement throws; the ones before it stay done. Each write is decided by
+// what the row holds against the touch's own moment, so touches applied in
+// any order, or one applied again, leave the rows of the touches made in
+// time order: the earliest clock-in as JAM (and TELAT from it), the latest
+// repeated clock-in as JAM_IN, the latest clock-out as JAM_OUT, the key of
+// the latest touch. inserted: this touch's insert of the day's row may have
+// reached the server before; a row whose first clock-in is this very second
+// and has no repeat is then taken as its own, not as a second touch.
+void insDATA(const EmployeeRow& e, const QDateTime& server, const AttendanceTarget& target, bool inserted = false);
 void insDATA(const EmployeeRow& e, const QDateTime& server); // on the program's connections
 void insDATA(const EmployeeRow& e);                          // at the server clock of the moment
 

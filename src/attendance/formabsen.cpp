@@ -442,6 +442,7 @@ void formABSEN::identifyFINGER(const IdentifyResult& r)
     clearPICT();
     m_employee = EmployeeRow();
     m_onScreen = 0;
+    ++m_ticket;
     gUSERID.clear();
     bALLOWED = false;
     setColour(Label3, Qt::black);
@@ -454,28 +455,46 @@ void formABSEN::identifyFINGER(const IdentifyResult& r)
     }
     if (!bALLOWED) {
         showFailure(kFingerFailed, kFailTicks);
+        emit touchAnswered();
         return;
     }
     // The touch counts once it is in the station's journal; the server gets it from there.
-    if (!m_journal) {
+    if (!m_writer) {
         showFailure(kNotRecorded + m_journalError, kErrorTicks);
+        emit touchAnswered();
         return;
     }
-    try {
-        m_onScreen = m_journal->append(m_employee, server, gINTERVAL, gKODECAB);
-    } catch (const AppError& e) {
-        qWarning().noquote() << "attendance: touch of" << m_employee.nip << "not journaled:" << e.description();
-        showFailure(kNotRecorded + e.description(), kErrorTicks);
+    // Written off this thread: the greeting follows once the disk has it.
+    m_touchAt = server;
+    m_writer->append(m_ticket, m_employee, server, gINTERVAL, gKODECAB);
+}
+
+void formABSEN::onAppended(quint64 ticket, qint64 id, const QString& error)
+{
+    if (ticket != m_ticket) {
+        // Another touch is on screen by now; this one only goes on to the server.
+        if (id == 0)
+            qWarning().noquote() << "attendance: a touch was not journaled:" << error;
+        else if (m_sync)
+            m_sync->kick(m_onScreen);
         return;
     }
+    if (id == 0) {
+        qWarning().noquote() << "attendance: touch of" << m_employee.nip << "not journaled:" << error;
+        showFailure(kNotRecorded + error, kErrorTicks);
+        emit touchAnswered();
+        return;
+    }
+    m_onScreen = id;
     gUSERID = m_employee.userid;
     showFaceFile();
-    lblUSER->setText(userLine(greetingFor(localTime(server).time()), m_employee));
+    lblUSER->setText(userLine(greetingFor(localTime(m_touchAt).time()), m_employee));
     Label1->setText(QStringLiteral("TERIMA KASIH !!!"));
     setColour(Label3, Qt::blue);
     nTICKSHOW = 0;
     if (m_sync)
         m_sync->kick(m_onScreen);
+    emit touchAnswered();
 }
 
 // The server's answer for the touch on screen: its photo and the level that
@@ -531,6 +550,8 @@ void formABSEN::openJournal()
                          .arg(m_journal->movedAside()),
                      QStringLiteral("Informasi"), MsgBox::Information);
     m_refresh->keepSnapshot(file);
+    m_writer = new JournalWriter(file, Installation::current().stationKeepDays, this);
+    connect(m_writer, &JournalWriter::appended, this, &formABSEN::onAppended);
     m_sync = new StationSync(file, ServerLogin::program(), this);
     connect(m_sync, &StationSync::statusChanged, this, &formABSEN::showSyncStatus);
     connect(m_sync, &StationSync::factsRead, this, &formABSEN::onFacts);

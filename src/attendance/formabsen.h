@@ -35,6 +35,9 @@ public:
     // Sends the journal's touches to the server off this window's thread
     // (null when the journal could not be opened).
     StationSync* sync() const { return m_sync; }
+    // Writes the touches into the journal off this window's thread (null
+    // when the journal could not be opened).
+    JournalWriter* journalWriter() const { return m_writer; }
 
     // Empties the face photo.
     void clearPICT();
@@ -56,6 +59,9 @@ public:
 signals:
     // The reader waits for the next touch against gallery().
     void armed();
+    // An identified touch's answer is on screen: the greeting once the touch
+    // is in the journal, or why it is not.
+    void touchAnswered();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -78,6 +84,7 @@ private:
     void showFace(const QByteArray& bytes);
     void showFaceFile();
     void onFacts(const TouchFacts& facts);
+    void onAppended(quint64 ticket, qint64 id, const QString& error);
     void showSyncStatus();
     void onGalleryFailed();
     void openJournal();
@@ -124,6 +131,9 @@ private:
     StationClock m_clock;
     std::unique_ptr<StationJournal> m_journal; // this thread's connection to the station's file
     StationSync* m_sync = nullptr;
+    JournalWriter* m_writer = nullptr;
+    quint64 m_ticket = 0;  // the identification on screen; a journal answer for an older one is not shown
+    QDateTime m_touchAt;   // the server clock at the touch on screen
     qint64 m_onScreen = 0; // journal number of the touch shown; 0 once the display has cleared
     QString m_daftarUser;  // the user id the registration button on screen opens for
     QString m_journalError;

@@ -1,4 +1,5 @@
 #include "attendance/stationjournal.h"
+#include "attendance/workerthread.h"
 
 #include "data/apperror.h"
 #include "data/dialect.h"
@@ -9,13 +10,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 const QString kMomentFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
-const QString kColumns = QStringLiteral("ID, NIP, SRC, NAMAKARYAWAN, USERID, USERID2, DEPT, AOTAGIH1, AOTAGIH2, "
-                                        "AOTAGIH3, CABANG, MOMENT, GINTERVAL, BRANCH, STATE, ATTEMPTS, LASTERROR");
+const QString kColumns =
+    QStringLiteral("ID, NIP, SRC, NAMAKARYAWAN, USERID, USERID2, DEPT, AOTAGIH1, AOTAGIH2, "
+                   "AOTAGIH3, CABANG, MOMENT, GINTERVAL, BRANCH, STATE, ATTEMPTS, LASTERROR, INSERTED");
 constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
 // SQLite's own codes for a file that is not a database or is damaged.
@@ -46,6 +51,7 @@ StationJournal::Entry entryAt(const QSqlQuery& q)
     t.state = StationJournal::State(q.value(14).toInt());
     t.attempts = q.value(15).toInt();
     t.lastError = q.value(16).toString();
+    t.inserted = q.value(17).toInt() != 0;
     return t;
 }
 } // namespace
@@ -117,7 +123,20 @@ void StationJournal::createTables()
                                  "NAMAKARYAWAN TEXT, USERID TEXT, USERID2 TEXT, DEPT TEXT, AOTAGIH1 TEXT, "
                                  "AOTAGIH2 TEXT, AOTAGIH3 TEXT, CABANG TEXT, MOMENT TEXT NOT NULL, "
                                  "GINTERVAL INTEGER NOT NULL, BRANCH TEXT NOT NULL, STATE INTEGER NOT NULL DEFAULT 0, "
-                                 "ATTEMPTS INTEGER NOT NULL DEFAULT 0, LASTERROR TEXT)"));
+                                 "ATTEMPTS INTEGER NOT NULL DEFAULT 0, LASTERROR TEXT, "
+                                 "INSERTED INTEGER NOT NULL DEFAULT 0)"));
+    // A journal of an earlier version: a touch tried then may have inserted its row.
+    QSqlQuery cols = runQuery(m_cn, QStringLiteral("PRAGMA table_info(JOURNAL)"));
+    bool hasInserted = false;
+    while (cols.next())
+        hasInserted =
+            hasInserted || cols.value(1).toString().compare(QStringLiteral("INSERTED"), Qt::CaseInsensitive) == 0;
+    cols.finish();
+    if (!hasInserted)
+        inTransaction(m_cn, [&] {
+            execSQL(m_cn, QStringLiteral("ALTER TABLE JOURNAL ADD COLUMN INSERTED INTEGER NOT NULL DEFAULT 0"));
+            execSQL(m_cn, QStringLiteral("UPDATE JOURNAL SET INSERTED = 1 WHERE ATTEMPTS > 0"));
+        });
     execSQL(m_cn, QStringLiteral("CREATE INDEX IF NOT EXISTS JOURNAL_STATE ON JOURNAL (STATE, ID)"));
     execSQL(m_cn, QStringLiteral("CREATE TABLE IF NOT EXISTS STATION (NAME TEXT PRIMARY KEY, VALUE TEXT)"));
 }
@@ -155,6 +174,11 @@ void StationJournal::markStarted(qint64 id)
     execSQL(m_cn, QStringLiteral("UPDATE JOURNAL SET ATTEMPTS = ATTEMPTS + 1 WHERE ID = ?"), {id});
 }
 
+void StationJournal::markInserting(qint64 id, bool inserting)
+{
+    execSQL(m_cn, QStringLiteral("UPDATE JOURNAL SET INSERTED = ? WHERE ID = ?"), {inserting ? 1 : 0, id});
+}
+
 void StationJournal::markApplied(qint64 id)
 {
     execSQL(m_cn, QStringLiteral("UPDATE JOURNAL SET STATE = ?, LASTERROR = NULL WHERE ID = ?"), {int(Applied), id});
@@ -172,6 +196,25 @@ int StationJournal::count(State state) const
     return q.next() ? q.value(0).toInt() : 0;
 }
 
+int StationJournal::prune(const QDateTime& cutoff, int limit)
+{
+    return execSQL(m_cn,
+                   QStringLiteral("DELETE FROM JOURNAL WHERE ID IN (SELECT ID FROM JOURNAL WHERE STATE = ? AND "
+                                  "MOMENT < ? ORDER BY ID LIMIT ?)"),
+                   {int(Applied), cutoff.toString(kMomentFormat), limit});
+}
+
+int StationJournal::clearRefused()
+{
+    return execSQL(m_cn, QStringLiteral("DELETE FROM JOURNAL WHERE STATE = ?"), {int(Refused)});
+}
+
+QDateTime StationJournal::newestMoment() const
+{
+    QSqlQuery q = runQuery(m_cn, QStringLiteral("SELECT MAX(MOMENT) FROM JOURNAL"));
+    return q.next() && !q.value(0).isNull() ? QDateTime::fromString(q.value(0).toString(), kMomentFormat) : QDateTime();
+}
+
 void StationJournal::setValue(const QString& key, const QString& value)
 {
     inTransaction(m_cn, [&] {
@@ -184,4 +227,126 @@ QString StationJournal::value(const QString& key) const
 {
     QSqlQuery q = runQuery(m_cn, QStringLiteral("SELECT VALUE FROM STATION WHERE NAME = ?"), {key});
     return q.next() ? q.value(0).toString() : QString();
+}
+
+// Lives on the writer's thread and owns the journal's connection there.
+class JournalWriter::Worker : public QObject {
+public:
+    Worker(const QString& file, int keepDays) : m_file(file), m_keepDays(keepDays) {}
+
+    qint64 append(const EmployeeRow& e, const QDateTime& moment, int interval, const QString& branch)
+    {
+        return journal().append(e, moment, interval, branch);
+    }
+
+    // One batch; true when more may be left.
+    bool pruneBatch(int& removed)
+    {
+        StationJournal& j = journal();
+        // Days are counted back from now, but never from beyond the newest
+        // touch: a clock set far ahead must not take recent touches.
+        QDateTime from = QDateTime::currentDateTime();
+        const QDateTime newest = j.newestMoment();
+        if (!newest.isValid())
+            return false;
+        from = qMin(from, newest);
+        const int n = j.prune(from.addDays(-m_keepDays), kPruneBatch);
+        removed += n;
+        return n == kPruneBatch;
+    }
+
+    // Each batch queues the next behind whatever touches came meanwhile.
+    void pruneStep(QPointer<JournalWriter> front, int removed)
+    {
+        bool more = false;
+        try {
+            more = pruneBatch(removed);
+        } catch (const AppError& e) {
+            qWarning().noquote() << "attendance: the station journal was not pruned:" << e.description();
+        }
+        if (more) {
+            QMetaObject::invokeMethod(
+                this, [this, front, removed] { pruneStep(front, removed); }, Qt::QueuedConnection);
+            return;
+        }
+        if (removed > 0)
+            qInfo().noquote() << "attendance:" << removed << "applied touches removed from the station journal";
+        if (front)
+            QMetaObject::invokeMethod(
+                front.data(),
+                [front, removed] {
+                    if (front)
+                        emit front->pruned(removed);
+                },
+                Qt::QueuedConnection);
+    }
+
+private:
+    StationJournal& journal()
+    {
+        if (!m_journal)
+            m_journal = std::make_unique<StationJournal>(
+                m_file, QStringLiteral("station-journal-writer-%1").arg(quintptr(this), 0, 16));
+        return *m_journal;
+    }
+
+    QString m_file;
+    int m_keepDays;
+    std::unique_ptr<StationJournal> m_journal;
+};
+
+JournalWriter::JournalWriter(const QString& file, int keepDays, QObject* parent)
+    : QObject(parent), m_thread(new QThread), m_worker(new Worker(file, keepDays)), m_daily(new QTimer(this))
+{
+    m_thread->setObjectName(QStringLiteral("station journal"));
+    m_worker->moveToThread(m_thread);
+    m_thread->start();
+    m_daily->setInterval(kPruneEveryMs);
+    connect(m_daily, &QTimer::timeout, this, &JournalWriter::pruneNow);
+    m_daily->start();
+    pruneNow();
+}
+
+JournalWriter::~JournalWriter()
+{
+    // Touches still queued are written before the thread ends.
+    endWorkerThread(m_worker, m_thread);
+}
+
+void JournalWriter::append(quint64 ticket, const EmployeeRow& e, const QDateTime& moment, int interval,
+                           const QString& branch)
+{
+    ++m_inFlight;
+    Worker* w = m_worker;
+    QPointer<JournalWriter> front(this);
+    QMetaObject::invokeMethod(
+        w,
+        [w, front, ticket, e, moment, interval, branch] {
+            qint64 id = 0;
+            QString error;
+            try {
+                id = w->append(e, moment, interval, branch);
+            } catch (const AppError& err) {
+                error = err.description();
+            }
+            if (front)
+                QMetaObject::invokeMethod(
+                    front.data(),
+                    [front, ticket, id, error] {
+                        if (!front)
+                            return;
+                        --front->m_inFlight;
+                        emit front->appended(ticket, id, error);
+                    },
+                    Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void JournalWriter::pruneNow()
+{
+    Worker* w = m_worker;
+    QPointer<JournalWriter> front(this);
+    QMetaObject::invokeMethod(
+        w, [w, front] { w->pruneStep(front, 0); }, Qt::QueuedConnection);
 }

@@ -32,9 +32,17 @@ ReplayOutcome replayJournal(StationJournal& journal, const AttendanceTarget& tar
             AttendanceTarget as = target;
             as.branch = t.branch;
             as.interval = t.interval;
+            // Kept on the station before the insert is sent: a replay then
+            // tells this touch's own row from another touch in its second.
+            bool inserted = t.inserted;
+            as.beforeDayRow = [&journal, &inserted, id = t.id](bool inserting) {
+                if (inserting != inserted)
+                    journal.markInserting(id, inserting);
+                inserted = inserting;
+            };
             try {
                 journal.markStarted(t.id);
-                insDATA(t.employee, t.moment, as, t.attempts > 0);
+                insDATA(t.employee, t.moment, as, t.inserted);
             } catch (const AppError& e) {
                 out.error = e.description();
                 journal.markFailed(t.id, e.description(), !e.isTransient());
@@ -98,8 +106,15 @@ public:
                     openAll();
                     // Asked even with nothing to send: the station says online only once the server answered.
                     runQuery(m_user, Dialect::serverClockSelect(m_user.engine()));
-                    AttendanceTarget t{&m_user,     &m_ar,          &m_other, m_login.uid,
-                                       m_login.pwd, m_login.server, branch,   interval};
+                    AttendanceTarget t;
+                    t.user = &m_user;
+                    t.ar = &m_ar;
+                    t.other = &m_other;
+                    t.uid = m_login.uid;
+                    t.pwd = m_login.pwd;
+                    t.server = m_login.server;
+                    t.branch = branch;
+                    t.interval = interval;
                     o = replayJournal(*m_journal, t, &factsFor, &facts);
                 } catch (const AppError& e) {
                     if (!e.isTransient())
@@ -181,13 +196,24 @@ StationSync::~StationSync()
 void StationSync::kick(qint64 factsFor)
 {
     m_worker->factsFor = factsFor;
-    if (!m_status.online && m_retry->isActive()) {
-        // The retry timer brings it; the screen counts it now.
-        ++m_status.pending;
-        emit statusChanged();
+    if (m_status.online) {
+        start();
         return;
     }
-    start();
+    // The screen counts it now; the server gets it with the next attempt.
+    ++m_status.pending;
+    emit statusChanged();
+    if (m_busy) {
+        m_touched = true;
+        return;
+    }
+    const qint64 since = m_lastStart.isValid() ? m_lastStart.elapsed() : qint64(kTouchRetryGapMs);
+    if (since >= kTouchRetryGapMs) {
+        m_retry->stop();
+        start();
+    } else if (!m_retry->isActive() || m_retry->remainingTime() > kTouchRetryGapMs - since) {
+        m_retry->start(int(kTouchRetryGapMs - since));
+    }
 }
 
 void StationSync::retryNow()
@@ -204,6 +230,8 @@ void StationSync::start()
     }
     m_again = false;
     m_busy = true;
+    ++m_attempts;
+    m_lastStart.start();
     Worker* w = m_worker;
     StationSync* front = this;
     const QString branch = gKODECAB;
@@ -219,10 +247,15 @@ void StationSync::finished(const Status& s, const TouchFacts& facts)
     if (s.online) {
         m_delay = kFirstRetryMs;
         m_retry->stop();
-    } else if (!m_again) {
+    } else if (m_again || m_touched) {
+        // Asked again while this attempt ran: the next one after the gap, not at once.
+        m_again = false;
+        m_retry->start(int(qMax<qint64>(0, kTouchRetryGapMs - m_lastStart.elapsed())));
+    } else {
         m_retry->start(m_delay);
         m_delay = qMin(m_delay * 2, kLastRetryMs);
     }
+    m_touched = false;
     emit statusChanged();
     if (facts.id != 0)
         emit factsRead(facts);

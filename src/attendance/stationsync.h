@@ -3,6 +3,7 @@
 #include "attendance/stationjournal.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <atomic>
@@ -49,14 +50,18 @@ public:
     };
     static constexpr int kFirstRetryMs = 15000;
     static constexpr int kLastRetryMs = 60000;
+    // While offline a new touch tries the server at once, but attempts
+    // start at most this often.
+    static constexpr int kTouchRetryGapMs = 5000;
 
     // journalFile: the station journal (the screen appends to it on its own
     // connection); branch and interval: the station's, for its worker.
     StationSync(const QString& journalFile, const ServerLogin& login, QObject* parent = nullptr);
     ~StationSync() override;
 
-    // A touch was journaled: apply what is pending now, unless the server
-    // is away (then the next retry does). factsFor: the touch on screen.
+    // A touch was journaled: apply what is pending now. While the server is
+    // away it is tried again at once, or as soon as kTouchRetryGapMs have
+    // passed since the last attempt began. factsFor: the touch on screen.
     void kick(qint64 factsFor = 0);
     // Tries the server at once, as the retry timer would.
     void retryNow();
@@ -65,6 +70,8 @@ public:
     bool isIdle() const { return !m_busy && !m_again; }
     // Wait before the next attempt while offline (ms).
     int retryDelay() const { return m_delay; }
+    // Attempts begun since the start (each opens the connections if needed).
+    int attemptsStarted() const { return m_attempts; }
 
 signals:
     void statusChanged();
@@ -81,6 +88,9 @@ private:
     class QTimer* m_retry = nullptr;
     Status m_status;
     int m_delay = kFirstRetryMs;
+    int m_attempts = 0;
     bool m_busy = false;
     bool m_again = false;
+    bool m_touched = false; // a touch came while an offline attempt ran
+    QElapsedTimer m_lastStart;
 };

@@ -29,6 +29,7 @@ const QString settingsDir = QStringLiteral("Paths/SettingsDir");
 const QString reader = QStringLiteral("Devices/Reader");
 const QString camera = QStringLiteral("Devices/Camera");
 const QString matchThreshold = QStringLiteral("Devices/MatchThreshold");
+const QString stationKeepDays = QStringLiteral("Station/KeepDays");
 } // namespace Key
 
 QString folder(const QDir& base, const QString& value)
@@ -70,6 +71,11 @@ Installation Installation::load(const QString& path)
     i.reader = s.value(Key::reader, QStringLiteral("simulated")).toString().toLower();
     i.camera = s.value(Key::camera, QStringLiteral("testpattern")).toString().toLower();
     i.matchThreshold = qBound(0, s.value(Key::matchThreshold, 0).toInt(), 128);
+    // A value that is not a positive number keeps the default: pruning too soon loses evidence.
+    bool keepOk = false;
+    const int keep = s.value(Key::stationKeepDays, i.stationKeepDays).toInt(&keepOk);
+    if (keepOk && keep > 0)
+        i.stationKeepDays = qMin(keep, 36500);
     if (i.scrambleKey.isEmpty())
         throw AppError(QStringLiteral("Installation settings %1 give no scramble key.").arg(path));
     if (!i.embedded() && !i.postgresql() && i.engine != QStringLiteral("sqlserver"))
@@ -105,6 +111,7 @@ void Installation::save(const QString& path) const
     s.setValue(Key::camera, camera);
     if (matchThreshold > 0)
         s.setValue(Key::matchThreshold, matchThreshold);
+    s.setValue(Key::stationKeepDays, stationKeepDays);
     s.sync();
     if (s.status() != QSettings::NoError)
         throw AppError(QStringLiteral("Cannot write %1").arg(path));

@@ -25,6 +25,7 @@ struct Installation {
     int matchThreshold = 0;    // score (0..100) a touch needs to match a print; 0: the calibrated default
     int loginTimeout = 5;      // seconds to wait for a server to accept a login
     int connectionTimeout = 5; // seconds to wait for a server to answer a request
+    int stationKeepDays = 90;  // days an applied touch stays in the station's journal
 
     bool embedded() const { return engine == QStringLiteral("sqlite"); }
     bool postgresql() const { return engine == QStringLiteral("postgresql"); }

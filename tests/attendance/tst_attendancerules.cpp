@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 QDateTime at(int day, const QString& time)
@@ -86,6 +87,9 @@ private slots:
     void failingStatementKeepsEarlierOnes();
     void otherStationInsertsFirst_data();
     void otherStationInsertsFirst();
+    void arrivalOutOfTimeOrder_data();
+    void arrivalOutOfTimeOrder();
+    void everyArrivalOrderLeavesOneDay();
 };
 
 void tst_attendancerules::firstTouch_data()
@@ -405,6 +409,88 @@ void tst_attendancerules::otherStationInsertsFirst()
     }
     userTwo.close();
     arTwo.close();
+}
+
+void tst_attendancerules::arrivalOutOfTimeOrder_data()
+{
+    QTest::addColumn<QStringList>("arrivals"); // the touches' own moments, in the order they reach the server
+    QTest::addColumn<QStringList>("expected"); // JAM, JAM_IN, JAM_OUT, KETERANGAN, TELAT
+    QTest::addColumn<QString>("key");          // GENERATE.nmkomputer
+    QTest::newRow("in time order") << QStringList{"07:50:00", "12:00:00", "17:00:00"}
+                                   << QStringList{"07:50:00", "12:00:00", "17:00:00", "IN/OUT", ""}
+                                   << "14-12-2026 17:00:00";
+    QTest::newRow("kept clock-in after a later one")
+        << QStringList{"12:00:00", "07:50:00"} << QStringList{"07:50:00", "12:00:00", "", "IN", ""}
+        << "14-12-2026 12:00:00";
+    QTest::newRow("clock-ins in reverse") << QStringList{"12:00:00", "09:00:00", "07:50:00"}
+                                          << QStringList{"07:50:00", "12:00:00", "", "IN", ""} << "14-12-2026 12:00:00";
+    QTest::newRow("kept first clock-in after a repeat and the clock-out")
+        << QStringList{"09:00:00", "17:00:00", "07:50:00"}
+        << QStringList{"07:50:00", "09:00:00", "17:00:00", "IN/OUT", ""} << "14-12-2026 17:00:00";
+    QTest::newRow("kept clock-out after a later one")
+        << QStringList{"07:50:00", "17:30:00", "17:00:00"} << QStringList{"07:50:00", "", "17:30:00", "IN/OUT", ""}
+        << "14-12-2026 17:30:00";
+    QTest::newRow("kept clock-in after the clock-out")
+        << QStringList{"17:00:00", "07:50:00"} << QStringList{"07:50:00", "", "17:00:00", "IN/OUT", ""}
+        << "14-12-2026 17:00:00";
+    QTest::newRow("kept late clock-in after the clock-out")
+        << QStringList{"16:30:00", "08:30:00"} << QStringList{"08:30:00", "", "16:30:00", "IN/OUT", "00:30"}
+        << "14-12-2026 16:30:00";
+    QTest::newRow("kept earlier clock-out, no clock-in")
+        << QStringList{"17:00:00", "16:30:00"} << QStringList{"00:00:00", "", "17:00:00", "OUT", "08:30"}
+        << "14-12-2026 17:00:00";
+    QTest::newRow("two touches in one second")
+        << QStringList{"07:50:00", "07:50:00"} << QStringList{"07:50:00", "07:50:00", "", "IN", ""}
+        << "14-12-2026 07:50:00";
+}
+
+// Touches kept offline on one station reach the server after later ones
+// from another: the day comes out as if they had arrived in time order.
+void tst_attendancerules::arrivalOutOfTimeOrder()
+{
+    QFETCH(QStringList, arrivals);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, key);
+    TestEnv env;
+    env.openBranch();
+    EmployeeRow e = budi();
+    e.userid2.clear();
+    for (const QString& t : arrivals)
+        insDATA(e, at(14, t));
+    QCOMPARE(dayRow(e.nip, QStringLiteral("2026-12-14")).mid(0, 5), expected);
+    QCOMPARE(rows(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN")), 1);
+    QCOMPARE(TestEnv::scalar(cnAR, QStringLiteral("SELECT nmkomputer FROM GENERATE WHERE userid = 'BUDI'")).toString(),
+             key);
+    QCOMPARE(rows(cnAR, QStringLiteral("SELECT COUNT(*) FROM GENERATE")), 1);
+}
+
+// Every order in which one day's five touches can arrive, a day each: one
+// and the same row.
+void tst_attendancerules::everyArrivalOrderLeavesOneDay()
+{
+    TestEnv env;
+    env.openBranch();
+    const QStringList touches{"07:55:10", "08:20:00", "12:00:00", "16:30:00", "17:45:00"};
+    QList<int> order{0, 1, 2, 3, 4};
+    const QDate first(2026, 1, 5);
+    int day = 0;
+    do {
+        const QDate d = first.addDays(day++);
+        for (int i : order)
+            insDATA(staff(), QDateTime(d, QTime::fromString(touches.at(i), QStringLiteral("HH:mm:ss"))));
+    } while (std::next_permutation(order.begin(), order.end()));
+    QCOMPARE(day, 120);
+    QSqlQuery q = runQuery(cnUSER, QStringLiteral("SELECT TANGGAL, JAM, JAM_IN, JAM_OUT, KETERANGAN, TELAT "
+                                                  "FROM ABSENKARYAWAN ORDER BY TANGGAL"));
+    int seen = 0;
+    while (q.next()) {
+        ++seen;
+        QStringList got;
+        for (int i = 1; i < 6; ++i)
+            got << q.value(i).toString();
+        QCOMPARE(got, (QStringList{"07:55:10", "12:00:00", "17:45:00", "IN/OUT", ""}));
+    }
+    QCOMPARE(seen, 120);
 }
 
 QTEST_MAIN(tst_attendancerules)

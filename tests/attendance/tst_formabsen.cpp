@@ -46,6 +46,8 @@ struct Station {
         w = std::make_unique<formABSEN>(nullptr, sim);
         sim->setParent(w.get());
         QObject::connect(sim, &FingerReader::identified, w.get(), [this] { label1AtResult = text("Label1"); });
+        // An identified touch is answered once it is in the journal.
+        QObject::connect(w.get(), &formABSEN::touchAnswered, w.get(), [this] { label1AtResult = text("Label1"); });
         w->show();
         settle();
     }
@@ -81,11 +83,15 @@ struct Station {
     bool touch(const QString& identity)
     {
         QSignalSpy spy(sim, &FingerReader::identified);
+        QSignalSpy answered(w.get(), &formABSEN::touchAnswered);
         if (identity.isEmpty())
             sim->touchPoor();
         else
             sim->touch(identity);
         if (!spy.wait(3000))
+            return false;
+        if (spy.at(0).at(0).value<IdentifyResult>().outcome == IdentifyResult::Match && answered.isEmpty() &&
+            !answered.wait(5000))
             return false;
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
@@ -473,7 +479,7 @@ void tst_formabsen::galleryChangedDuringTouch()
     r.outcome = IdentifyResult::Match;
     r.index = rudi;
     emit s.sim->identified(r);
-    QCOMPARE(s.text("lblUSER"), QStringLiteral("SELAMAT PAGI,  RUDI HARTONO (ID : 1010005)"));
+    QTRY_COMPARE(s.text("lblUSER"), QStringLiteral("SELAMAT PAGI,  RUDI HARTONO (ID : 1010005)"));
     QTRY_COMPARE(&s.w->gallery(), s.w->galleryRefresher()->current().get());
 }
 
@@ -671,7 +677,8 @@ void tst_formabsen::offlineTouchesWaitAndComeBack()
 void tst_formabsen::journalWriteFailureShowsNoThanks()
 {
     Station s;
-    setStatementFault([](const Connection& cn) { return cn.name() == QStringLiteral("station-journal-screen"); });
+    setStatementFault(
+        [](const Connection& cn) { return cn.name().startsWith(QStringLiteral("station-journal-writer")); });
     const bool handled = s.touch(QStringLiteral("1010001:1"));
     setStatementFault({});
     QVERIFY(handled);
@@ -706,9 +713,9 @@ void tst_formabsen::screenFreeWhileReconnecting()
                                     ServerLogin{gUID, gPWD, dead.serverName(), kUserDatabase, gDBAR1}, s.w.get());
     QTRY_VERIFY(dead.accepted() >= 1);
     QVERIFY(!ownSync->isIdle());
-    QSignalSpy identified(s.sim, &FingerReader::identified);
+    QSignalSpy answered(s.w.get(), &formABSEN::touchAnswered);
     s.sim->touch(QStringLiteral("1010003:1"));
-    QVERIFY(identified.wait(3000));
+    QVERIFY(answered.wait(3000));
     QCOMPARE(s.text("lblUSER"), QStringLiteral("SELAMAT PAGI,  AGUS PRATAMA (ID : 1010003)"));
     QCOMPARE(s.label1AtResult, QStringLiteral("TERIMA KASIH !!!"));
     QVERIFY(!ownSync->isIdle()); // the touch was taken while the login still waited

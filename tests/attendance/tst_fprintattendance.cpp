@@ -55,8 +55,9 @@ private slots:
         VirtualReader::send(sock, "SCAN agus");
         QVERIFY(!identified.isEmpty() || identified.wait(5000));
         QCOMPARE(identified.at(0).at(0).value<IdentifyResult>().outcome, IdentifyResult::Match);
-        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("lblUSER"))->text(),
-                 QStringLiteral("SELAMAT PAGI,  AGUS PRATAMA (ID : 1010003)"));
+        // Greeted once the touch is in the station's journal.
+        QTRY_COMPARE(w.findChild<QLabel*>(QStringLiteral("lblUSER"))->text(),
+                     QStringLiteral("SELAMAT PAGI,  AGUS PRATAMA (ID : 1010003)"));
         // Written by the station's worker once journaled.
         QTRY_COMPARE(TestEnv::scalar(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN")).toInt(), 1);
         QSqlQuery q(cnUSER.db());

@@ -1,12 +1,16 @@
+#include "attendance/formabsen.h"
 #include "attendance/galleryrefresh.h"
 #include "attendance/stationjournal.h"
 #include "attendance/stationsync.h"
 #include "data/apperror.h"
 #include "data/sql.h"
+#include "devices/simulatedreader.h"
 #include "shell/globals.h"
 #include "support/testdb.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -123,6 +127,54 @@ QList<Touch> seededTouches(int n, quint32 seed)
     }
     return out;
 }
+
+// A finance employee's day: the first clock-in, a second press in the same
+// second (a repeated clock-in), a clock-out.
+QList<Touch> daySameSecond()
+{
+    const EmployeeRow budi = employee(QStringLiteral("1010001"));
+    return {{budi, QDateTime(QDate(2026, 12, 14), QTime(7, 50, 0, 200))},
+            {budi, QDateTime(QDate(2026, 12, 14), QTime(7, 50, 0, 700))},
+            {budi, QDateTime(QDate(2026, 12, 14), QTime(17, 5, 0))}};
+}
+
+// Counts the statements sent to the server; armed, fails the n-th from
+// then, or (onJournalAfter) the journal's first statement once that many
+// have gone to the server: its mark after the writes.
+struct Cut {
+    std::atomic<int> serverSeen{0};
+    std::atomic<int> failServerAt{0};
+    std::atomic<int> failJournalAfter{0};
+    std::atomic<int> injected{0};
+    Cut()
+    {
+        setStatementFault([this](const Connection& cn) {
+            if (cn.name().startsWith(QStringLiteral("test-journal"))) {
+                const int after = failJournalAfter.load();
+                if (after > 0 && serverSeen.load() >= after) {
+                    failJournalAfter = 0;
+                    ++injected;
+                    return true;
+                }
+                return false;
+            }
+            const int n = ++serverSeen;
+            if (failServerAt.load() > 0 && n == failServerAt.load()) {
+                failServerAt = 0;
+                ++injected;
+                return true;
+            }
+            return false;
+        });
+    }
+    ~Cut() { setStatementFault({}); }
+    void arm(int serverAt, int journalAfter)
+    {
+        serverSeen = 0;
+        failServerAt = serverAt;
+        failJournalAfter = journalAfter;
+    }
+};
 } // namespace
 
 class tst_stationjournal : public QObject {
@@ -134,6 +186,12 @@ private slots:
     void refusedTouchDoesNotBlock();
     void damagedJournalMovedAside();
     void unwritableJournalRefusesTheTouch();
+    void cutAtAnyPoint_data();
+    void cutAtAnyPoint();
+    void touchWhileOfflineTriesAtOnce();
+    void windowGoesOnWhileTheJournalWrites();
+    void prunedToTheKeptDays();
+    void refusedClearedByTheAdministrator();
 };
 
 void tst_stationjournal::recordsWhatReplayNeeds()
@@ -245,8 +303,10 @@ void tst_stationjournal::killedBetweenApplyAndMark()
     const QList<Touch> t = touches();
     Journal j(StationJournal::defaultFile());
     j.j->append(t[0].e, t[0].moment, gINTERVAL, gKODECAB);
-    // Written to the server; the program ends before the mark.
+    // Written to the server (the replay notes the insert first, as it does);
+    // the program ends before the mark.
     j.j->markStarted(1);
+    j.j->markInserting(1, true);
     insDATA(t[0].e, t[0].moment, j.target());
     j.reopen(StationJournal::defaultFile());
     QCOMPARE(j.j->count(StationJournal::Pending), 1);
@@ -329,6 +389,233 @@ void tst_stationjournal::unwritableJournalRefusesTheTouch()
     setStatementFault({});
     QVERIFY(failed);
     QCOMPARE(j.count(StationJournal::Pending), 0);
+}
+
+void tst_stationjournal::cutAtAnyPoint_data()
+{
+    QTest::addColumn<int>("touch");    // of daySameSecond()
+    QTest::addColumn<int>("serverAt"); // the statement that fails; 0: the mark after the last
+    // Statements of a touch: 1 looks for the day's row, 2 writes it, 3 starts the day key.
+    const char* touches[] = {"first clock-in", "repeat in the same second", "clock-out"};
+    for (int t = 0; t < 3; ++t) {
+        QTest::addRow("%s, before send", touches[t]) << t << 1;
+        QTest::addRow("%s, during the day row's write", touches[t]) << t << 2;
+        QTest::addRow("%s, between it and the day key", touches[t]) << t << 3;
+        QTest::addRow("%s, before the mark", touches[t]) << t << 0;
+    }
+}
+
+// A touch cut off at any moment of its replay, the station started again:
+// the rows are those of a run without faults.
+void tst_stationjournal::cutAtAnyPoint()
+{
+    QFETCH(int, touch);
+    QFETCH(int, serverAt);
+    QStringList expected;
+    QList<int> statements; // sent to the server by each touch
+    {
+        TestEnv env;
+        env.openBranch();
+        Journal j(StationJournal::defaultFile());
+        Cut count;
+        for (const Touch& t : daySameSecond()) {
+            j.j->append(t.e, t.moment, gINTERVAL, gKODECAB);
+            count.arm(0, 0);
+            QCOMPARE(j.replay().applied, 1);
+            statements << count.serverSeen;
+        }
+        expected = serverRows();
+    }
+    QVERIFY(expected.first().contains(QStringLiteral("|07:50:00|07:50:00|17:05:00|IN/OUT||")));
+    QVERIFY(expected.at(1).contains(QStringLiteral("|14-12-2026 17:05:00|")));
+    TestEnv env;
+    env.openBranch();
+    Journal j(StationJournal::defaultFile());
+    const QList<Touch> day = daySameSecond();
+    for (int i = 0; i < touch; ++i) {
+        j.j->append(day[i].e, day[i].moment, gINTERVAL, gKODECAB);
+        QCOMPARE(j.replay().applied, 1);
+    }
+    j.j->append(day[touch].e, day[touch].moment, gINTERVAL, gKODECAB);
+    {
+        Cut cut;
+        cut.arm(serverAt, serverAt == 0 ? statements[touch] : 0);
+        bool cutShort = false;
+        try {
+            cutShort = j.replay().interrupted;
+        } catch (const AppError&) {
+            cutShort = true; // the mark failed: the program ends here
+        }
+        QVERIFY(cutShort);
+        QCOMPARE(int(cut.injected), 1);
+    }
+    // Started again.
+    j.reopen(StationJournal::defaultFile());
+    QCOMPARE(j.j->count(StationJournal::Pending), 1);
+    for (int i = touch + 1; i < day.size(); ++i)
+        j.j->append(day[i].e, day[i].moment, gINTERVAL, gKODECAB);
+    const ReplayOutcome o = j.replay();
+    QCOMPARE(o.applied, int(day.size()) - touch);
+    QCOMPARE(serverRows(), expected);
+}
+
+// With the server back, a touch made while the station believed it away
+// drains the journal within the gap between attempts, not at the retry
+// timer; touches in between start no further attempt.
+void tst_stationjournal::touchWhileOfflineTriesAtOnce()
+{
+    TestEnv env;
+    env.openBranch();
+    const QString file = StationJournal::defaultFile();
+    StationJournal j(file, QStringLiteral("test-journal"));
+    const EmployeeRow budi = employee(QStringLiteral("1010001"));
+    // The server's statements fail; the station's own file answers.
+    struct Away {
+        std::atomic<int> failAll{1};
+        Away()
+        {
+            setStatementFault([this](const Connection& cn) {
+                return failAll.load() && cn.database() != StationJournal::kDatabaseName;
+            });
+        }
+        ~Away() { setStatementFault({}); }
+    } outage;
+    StationSync sync(file, ServerLogin::program());
+    QTRY_VERIFY_WITH_TIMEOUT(sync.isIdle() && !sync.status().online, 10000);
+    QCOMPARE(sync.attemptsStarted(), 1);
+    // Touches while away: counted on the screen, no attempt within the gap.
+    for (int i = 0; i < 5; ++i)
+        sync.kick(j.append(budi, kStart.addSecs(3600 + i), 0, gKODECAB));
+    QCOMPARE(sync.status().pending, 5);
+    QTest::qWait(500);
+    QCOMPARE(sync.attemptsStarted(), 1);
+    // The server is back; the next touch brings everything within the gap.
+    outage.failAll = 0;
+    QElapsedTimer since;
+    since.start();
+    sync.kick(j.append(budi, kStart.addSecs(3700), 0, gKODECAB));
+    QTRY_VERIFY_WITH_TIMEOUT(sync.isIdle() && sync.status().online, StationSync::kTouchRetryGapMs + 3000);
+    QVERIFY2(since.elapsed() < StationSync::kFirstRetryMs, qPrintable(QString::number(since.elapsed())));
+    QCOMPARE(sync.attemptsStarted(), 2);
+    QCOMPARE(j.count(StationJournal::Pending), 0);
+    QCOMPARE(j.count(StationJournal::Applied), 6);
+    // Away again, the gap past: a touch tries at once.
+    outage.failAll = 1;
+    QTest::qWait(StationSync::kTouchRetryGapMs + 100);
+    sync.kick(j.append(budi, kStart.addSecs(3800), 0, gKODECAB));
+    QCOMPARE(sync.attemptsStarted(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(sync.isIdle() && !sync.status().online, 10000);
+    QCOMPARE(sync.status().pending, 1);
+}
+
+// The journal's write runs off the window's thread: with the file held by
+// another writer the window keeps serving its events, shows no greeting
+// until the touch is in the file, then greets.
+void tst_stationjournal::windowGoesOnWhileTheJournalWrites()
+{
+    TestEnv env;
+    env.openBranch();
+    auto* sim = new SimulatedReader;
+    formABSEN w(nullptr, sim);
+    sim->setParent(&w);
+    QSignalSpy armed(&w, &formABSEN::armed);
+    w.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!armed.isEmpty() && w.sync()->isIdle(), 10000);
+    auto* user = w.findChild<QLabel*>(QStringLiteral("lblUSER"));
+    auto* label1 = w.findChild<QLabel*>(QStringLiteral("Label1"));
+
+    Connection holder(QStringLiteral("test-journal-holder"));
+    holder.open(Engine::Sqlite, StationJournal::kDatabaseName, StationJournal::defaultFile());
+    execSQL(holder, QStringLiteral("BEGIN IMMEDIATE"));
+    QSignalSpy answered(&w, &formABSEN::touchAnswered);
+    QSignalSpy identified(sim, &FingerReader::identified);
+    sim->touch(QStringLiteral("1010001:1"));
+    QVERIFY(identified.wait(5000));
+    // The window's thread is free: its timers tick while the file is held.
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(10);
+    QTest::qWait(400);
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    QVERIFY(answered.isEmpty());
+    QCOMPARE(user->text(), QString());
+    QVERIFY(label1->text() != QStringLiteral("TERIMA KASIH !!!"));
+    execSQL(holder, QStringLiteral("COMMIT"));
+    holder.close();
+    QVERIFY(answered.wait(5000));
+    QCOMPARE(user->text(), QStringLiteral("SELAMAT PAGI,  BUDI SANTOSO (ID : 1010001)"));
+    QCOMPARE(label1->text(), QStringLiteral("TERIMA KASIH !!!"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        TestEnv::scalar(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN WHERE NIP = '1010001'")).toInt(), 1,
+        10000);
+}
+
+// Applied touches older than the kept days go, at the start, a batch at a
+// time behind the touches that come meanwhile; refused and waiting ones stay.
+void tst_stationjournal::prunedToTheKeptDays()
+{
+    TestEnv env;
+    env.openBranch();
+    const QString file = StationJournal::defaultFile();
+    const EmployeeRow budi = employee(QStringLiteral("1010001"));
+    const QDateTime now = QDateTime::currentDateTime();
+    constexpr int kOld = JournalWriter::kPruneBatch * 2 + 17;
+    qint64 refusedOld = 0, pendingOld = 0, appliedRecent = 0;
+    {
+        StationJournal j(file, QStringLiteral("test-journal"));
+        inTransaction(j.connection(), [&] {
+            for (int i = 0; i < kOld; ++i)
+                j.markApplied(j.append(budi, now.addDays(-200).addSecs(i * 60), 0, gKODECAB));
+        });
+        // Kept: younger than the limit, refused, waiting. Gone: older.
+        appliedRecent = j.append(budi, now.addDays(-29), 0, gKODECAB);
+        j.markApplied(appliedRecent);
+        j.markApplied(j.append(budi, now.addDays(-45), 0, gKODECAB));
+        j.markApplied(j.append(budi, now.addDays(-1), 0, gKODECAB));
+        refusedOld = j.append(budi, now.addDays(-300), 0, gKODECAB);
+        j.markFailed(refusedOld, QStringLiteral("refused"), true);
+        pendingOld = j.append(budi, now.addDays(-300), 0, gKODECAB);
+    }
+    JournalWriter writer(file, 30);
+    QSignalSpy pruned(&writer, &JournalWriter::pruned);
+    QSignalSpy appended(&writer, &JournalWriter::appended);
+    // Asked while the first batch is queued: written before the pruning ends.
+    writer.append(7, budi, now, 0, gKODECAB);
+    QVERIFY(pruned.wait(20000));
+    QCOMPARE(appended.size(), 1);
+    QCOMPARE(appended.at(0).at(0).toULongLong(), quint64(7));
+    QVERIFY(appended.at(0).at(1).toLongLong() > 0);
+    QCOMPARE(pruned.at(0).at(0).toInt(), kOld + 1);
+    StationJournal j(file, QStringLiteral("test-journal"));
+    QCOMPARE(j.count(StationJournal::Applied), 2);
+    QCOMPARE(j.entry(appliedRecent).state, StationJournal::Applied);
+    QCOMPARE(j.entry(refusedOld).state, StationJournal::Refused);
+    QCOMPARE(j.entry(pendingOld).state, StationJournal::Pending);
+    QCOMPARE(j.count(StationJournal::Pending), 2);
+    // Nothing more to take: a second pass removes nothing.
+    writer.pruneNow();
+    QVERIFY(pruned.wait(5000));
+    QCOMPARE(pruned.at(1).at(0).toInt(), 0);
+}
+
+// Refused touches stay in the journal until an administrator clears them;
+// clearing leaves the waiting and applied ones.
+void tst_stationjournal::refusedClearedByTheAdministrator()
+{
+    TestEnv env;
+    env.openBranch();
+    StationJournal j(StationJournal::defaultFile(), QStringLiteral("test-journal"));
+    const EmployeeRow budi = employee(QStringLiteral("1010001"));
+    const qint64 refused = j.append(budi, kStart, 0, gKODECAB);
+    j.markFailed(refused, QStringLiteral("refused"), true);
+    const qint64 waiting = j.append(budi, kStart.addSecs(60), 0, gKODECAB);
+    const qint64 applied = j.append(budi, kStart.addSecs(120), 0, gKODECAB);
+    j.markApplied(applied);
+    QCOMPARE(j.clearRefused(), 1);
+    QCOMPARE(j.entry(refused).id, 0);
+    QCOMPARE(j.entry(waiting).state, StationJournal::Pending);
+    QCOMPARE(j.entry(applied).state, StationJournal::Applied);
 }
 
 QTEST_MAIN(tst_stationjournal)

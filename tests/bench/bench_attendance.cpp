@@ -2,8 +2,8 @@
 // database: touch-to-greeting time by number of enrolled employees,
 // statements per touch, and statements sent by an idle station in a minute.
 // Run by hand: bench_attendance [--idle]
-#include "bench/benchsupport.h"
 #include "attendance/formabsen.h"
+#include "bench/benchsupport.h"
 #include "data/sql.h"
 #include "devices/simulatedreader.h"
 #include "shell/globals.h"
@@ -32,10 +32,11 @@ Touch touchOnce(formABSEN& w, SimulatedReader* sim, const QString& identity)
     user->clear();
     QElapsedTimer t;
     double greeted = -1;
-    const auto c = QObject::connect(sim, &FingerReader::identified, &w, [&] {
-        if (!user->text().isEmpty()) greeted = t.nsecsElapsed() / 1e6;
+    const auto c = QObject::connect(&w, &formABSEN::touchAnswered, &w, [&] {
+        if (!user->text().isEmpty())
+            greeted = t.nsecsElapsed() / 1e6;
     });
-    QSignalSpy spy(sim, &FingerReader::identified);
+    QSignalSpy spy(&w, &formABSEN::touchAnswered);
     const qint64 before = statementCount();
     t.start();
     sim->touch(identity);
@@ -98,7 +99,8 @@ int main(int argc, char** argv)
         const qint64 before = statementCount();
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 181000) QTest::qWait(100);
+        while (t.elapsed() < 181000)
+            QTest::qWait(100);
         out << QStringLiteral("idle station: %1 statements in %2 s\n")
                    .arg(statementCount() - before)
                    .arg(t.elapsed() / 1000.0, 0, 'f', 1);

@@ -78,11 +78,11 @@ void touches(const QString& identity, const QString& label, int runs)
         user->clear();
         QElapsedTimer t;
         double greeted = -1;
-        const auto c = QObject::connect(sim, &FingerReader::identified, &w, [&] {
+        const auto c = QObject::connect(&w, &formABSEN::touchAnswered, &w, [&] {
             if (!user->text().isEmpty())
                 greeted = t.nsecsElapsed() / 1e6;
         });
-        QSignalSpy spy(sim, &FingerReader::identified);
+        QSignalSpy spy(&w, &formABSEN::touchAnswered);
         const qint64 before = statementCount();
         t.start();
         sim->touch(identity);

@@ -1,7 +1,10 @@
 #include "app/program.h"
 #include "attendance/formabsen.h"
 #include "attendance/galleryrefresh.h"
+#include "attendance/stationjournal.h"
+#include "attendance/stationsync.h"
 #include "data/apperror.h"
+#include "data/demodb.h"
 #include "data/ping.h"
 #include "data/sql.h"
 #include "devices/simulatedreader.h"
@@ -39,6 +42,32 @@ int waitingOnLocks(const Connection& cn, const QString& database)
     return count(cn,
                  QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = ? AND wait_event_type = 'Lock'"),
                  {database});
+}
+
+// A finance employee's day: the first clock-in, a second press in the same
+// second (a repeated clock-in), a clock-out.
+const QList<QDateTime> kSameSecondDay{QDateTime(QDate(2026, 12, 14), QTime(7, 50, 0, 200)),
+                                      QDateTime(QDate(2026, 12, 14), QTime(7, 50, 0, 700)),
+                                      QDateTime(QDate(2026, 12, 14), QTime(17, 5, 0))};
+
+EmployeeRow budiRow()
+{
+    QSqlQuery q =
+        runQuery(cnUSER, QStringLiteral("SELECT nip, namakaryawan, userid, userid2, dept, aotagih1, aotagih2, "
+                                        "aotagih3, cabang FROM DATAKARYAWAN WHERE nip = '1010001'"));
+    EmployeeRow e;
+    if (!q.next())
+        return e;
+    e.nip = q.value(0).toString();
+    e.nama = q.value(1).toString();
+    e.userid = q.value(2).toString();
+    e.userid2 = q.value(3).toString();
+    e.dept = q.value(4).toString();
+    e.aotagih1 = q.value(5).toString();
+    e.aotagih2 = q.value(6).toString();
+    e.aotagih3 = q.value(7).toString();
+    e.cabang = q.value(8).toString();
+    return e;
 }
 
 // Polls, a bounded number of times, until n sessions wait for a lock. cn
@@ -86,8 +115,13 @@ struct Station {
         if (!settle())
             return false;
         QSignalSpy spy(sim, &FingerReader::identified);
+        QSignalSpy answered(w.get(), &formABSEN::touchAnswered);
         sim->touch(identity);
         if (!spy.wait(20000))
+            return false;
+        // A recognised finger is answered once the touch is in the journal.
+        if (spy.at(0).at(0).value<IdentifyResult>().outcome == IdentifyResult::Match && answered.isEmpty() &&
+            !answered.wait(20000))
             return false;
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
@@ -294,7 +328,94 @@ private slots:
         QVERIFY(s.synced());
         QCOMPARE(s.w->sync()->status().pending, 0);
         QCOMPARE(count(cnUSER, QStringLiteral("SELECT COUNT(*) FROM ABSENKARYAWAN WHERE NIP = '1010001'")), 1);
+    }
 
+    void cutWhileAWriteWaits_data()
+    {
+        QTest::addColumn<int>("touch");   // of kSameSecondDay
+        QTest::addColumn<bool>("dayKey"); // the wait is on the day key, after the day row was written
+        QTest::newRow("first clock-in, during the day row's write") << 0 << false;
+        QTest::newRow("repeat in the same second, during the day row's write") << 1 << false;
+        QTest::newRow("clock-out, during the day row's write") << 2 << false;
+        QTest::newRow("first clock-in, between the day row and the day key") << 0 << true;
+        QTest::newRow("clock-out, between the day row and the day key") << 2 << true;
+    }
+    // The station's session is ended while one of its writes waits on a
+    // lock; replayed after, the day holds exactly the rows of a run without
+    // faults: the repeated clock-in in the same second is kept.
+    void cutWhileAWriteWaits()
+    {
+        QFETCH(int, touch);
+        QFETCH(bool, dayKey);
+        TestEnv env;
+        env.openBranch();
+        const EmployeeRow budi = budiRow();
+        QVERIFY(!budi.nip.isEmpty());
+        Connection other(QStringLiteral("replay-other"));
+        AttendanceTarget target = AttendanceTarget::program();
+        target.other = &other;
+        auto journal = std::make_unique<StationJournal>(StationJournal::defaultFile(), QStringLiteral("test-journal"));
+        for (int i = 0; i < touch; ++i) {
+            journal->append(budi, kSameSecondDay[i], 0, gKODECAB);
+            QCOMPARE(replayJournal(*journal, target).applied, 1);
+        }
+        journal->append(budi, kSameSecondDay[touch], 0, gKODECAB);
+        const QString database = dayKey ? QString(DemoDb::kArDatabase) : kUserDatabase;
+        {
+            TestServer::LockHolder holder(database, dayKey
+                                                        ? QStringLiteral("LOCK TABLE GENERATE IN EXCLUSIVE MODE")
+                                                        : QStringLiteral("LOCK TABLE ABSENKARYAWAN IN EXCLUSIVE MODE"));
+            std::atomic<int> killed{-1};
+            std::thread killer([&] {
+                Connection k(QStringLiteral("killer"));
+                try {
+                    TestEnv::openDatabase(k, database);
+                    for (int i = 0; i < 500 && killed < 0; ++i) {
+                        if (count(k,
+                                  QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = ? AND "
+                                                 "wait_event_type = 'Lock'"),
+                                  {database}) > 0)
+                            killed = count(k,
+                                           QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM "
+                                                          "pg_stat_activity WHERE datname = ? AND "
+                                                          "wait_event_type = 'Lock'"),
+                                           {database});
+                        else
+                            QThread::msleep(20);
+                    }
+                } catch (const AppError&) {
+                }
+                k.close();
+            });
+            const ReplayOutcome cut = replayJournal(*journal, target);
+            killer.join();
+            QCOMPARE(int(killed), 1);
+            QVERIFY(cut.interrupted);
+            QCOMPARE(cut.applied, 0);
+        }
+        // The station starts again and the rest of the day follows.
+        journal.reset();
+        journal = std::make_unique<StationJournal>(StationJournal::defaultFile(), QStringLiteral("test-journal"));
+        QCOMPARE(journal->count(StationJournal::Pending), 1);
+        for (int i = touch + 1; i < kSameSecondDay.size(); ++i)
+            journal->append(budi, kSameSecondDay[i], 0, gKODECAB);
+        const ReplayOutcome rest = replayJournal(*journal, target);
+        QVERIFY2(!rest.interrupted, qPrintable(rest.error));
+        QCOMPARE(rest.applied, int(kSameSecondDay.size()) - touch);
+        QSqlQuery q = runQuery(cnUSER, QStringLiteral("SELECT JAM, JAM_IN, JAM_OUT, KETERANGAN, TELAT FROM "
+                                                      "ABSENKARYAWAN WHERE NIP = '1010001'"));
+        QVERIFY(q.next());
+        QStringList day;
+        for (int i = 0; i < 5; ++i)
+            day << q.value(i).toString();
+        QCOMPARE(day, (QStringList{"07:50:00", "07:50:00", "17:05:00", "IN/OUT", ""}));
+        QVERIFY(!q.next());
+        q.finish();
+        QCOMPARE(
+            TestEnv::scalar(cnAR, QStringLiteral("SELECT nmkomputer FROM GENERATE WHERE userid = 'BUDI'")).toString(),
+            QStringLiteral("14-12-2026 17:05:00"));
+        QCOMPARE(count(cnAR, QStringLiteral("SELECT COUNT(*) FROM GENERATE")), 1);
+        other.close();
     }
 
     // What the start-up shows when the server refuses it; the program ends.

@@ -190,7 +190,7 @@ private slots:
         const auto r = identified.at(0).at(0).value<IdentifyResult>();
         QVERIFY2(int(r.outcome) == outcome, qPrintable(QString::number(r.outcome) + r.error));
         QVERIFY(!r.picture.isNull());
-        QCOMPARE(stationText("lblUSER"), userLine);
+        QTRY_COMPARE(stationText("lblUSER"), userLine);
         if (!failure.isEmpty())
             QCOMPARE(stationText("Label3"), failure);
         if (identity.startsWith(QLatin1String("1010001"))) {
@@ -231,7 +231,7 @@ private slots:
         press(panel, QStringLiteral("cmdTOUCH"));
         QVERIFY(identified.wait(60000));
         QCOMPARE(identified.at(0).at(0).value<IdentifyResult>().outcome, IdentifyResult::Match);
-        QCOMPARE(stationText("lblUSER"), QStringLiteral("SELAMAT PAGI,  SITI RAHAYU (ID : 1010002)"));
+        QTRY_COMPARE(stationText("lblUSER"), QStringLiteral("SELAMAT PAGI,  SITI RAHAYU (ID : 1010002)"));
     }
 
     void enrollWithPanelTouchesThenIdentify()
@@ -287,7 +287,7 @@ private slots:
         press(panel, QStringLiteral("cmdTOUCH"));
         QVERIFY(identified.wait(60000));
         QCOMPARE(identified.at(0).at(0).value<IdentifyResult>().outcome, IdentifyResult::Match);
-        QCOMPARE(stationText("lblUSER"), QStringLiteral("SELAMAT PAGI,  MAYA KUSUMA (ID : 1010007)"));
+        QTRY_COMPARE(stationText("lblUSER"), QStringLiteral("SELAMAT PAGI,  MAYA KUSUMA (ID : 1010007)"));
     }
 
     void cleanupTestCase()
