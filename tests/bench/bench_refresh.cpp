@@ -4,12 +4,18 @@
 //  - the first read (what the station does when it opens, and what it used
 //    to do at every arming): time, bytes, memory the decoded gallery holds;
 //  - a refresh when nothing changed, and when 10 employees changed: time,
-//    statements, bytes received, rows read;
+//    statements, bytes received, rows read; with the gallery then kept in
+//    the station file, and the bytes written there;
+//  - enrolling every employee in one transaction (the change counters'
+//    triggers on every row);
 //  - the user-interface thread while the refresh runs on its worker.
 // Options: --employees N (10000) --changed C (10) --runs R (9) --cache DIR
-// (prints made by bench_identify, to skip making new ones).
-#include "bench/benchsupport.h"
+// (prints made by bench_identify, to skip making new ones). The engine is the
+// tests' (TAMVIRA_TEST_ENGINE).
 #include "attendance/galleryrefresh.h"
+#include "attendance/gallerysnapshot.h"
+#include "attendance/stationjournal.h"
+#include "bench/benchsupport.h"
 #include "bench/rawimagereader.h"
 #include "data/dialect.h"
 #include "data/sql.h"
@@ -101,6 +107,8 @@ int main(int argc, char** argv)
     // A fifth on the cross-branch list, the rest the branch's own.
     const int crossBranch = employees / 5;
     auto hexOf = [&](int n) { return encodeFINGER(prints.at(n % prints.size())); };
+    QElapsedTimer enrolling;
+    enrolling.start();
     inTransaction(cnUSER, [&] {
         for (int e = 0; e < employees; ++e) {
             const QString nip = QStringLiteral("%1").arg(20000000 + e);
@@ -119,8 +127,11 @@ int main(int argc, char** argv)
                      hexOf(e + 7)});
         }
     });
-    std::printf("%d employees with two fingers each (%d on the cross-branch list), embedded database %.0f MiB\n",
-                employees, crossBranch, mib(QFileInfo(env.dataDir() + QStringLiteral("/VEDAVOZAVAR.sqlite")).size()));
+    const double enrolled = enrolling.nsecsElapsed() / 1e9;
+    std::printf("%d employees with two fingers each (%d on the cross-branch list), enrolled in one transaction in "
+                "%.2f s, embedded database %.0f MiB\n",
+                employees, crossBranch, enrolled,
+                mib(QFileInfo(env.dataDir() + QStringLiteral("/VEDAVOZAVAR.sqlite")).size()));
 
     // Read as the station's worker reads: a connection of its own, set up for reading much.
     Connection cn(QStringLiteral("bench-refresh"));
@@ -149,6 +160,17 @@ int main(int argc, char** argv)
                 first.median, first.min, first.max, firstStats.statements, qlonglong(firstStats.fetched),
                 mib(firstStats.bytes), mib(held), gallery->size());
 
+    // The station file, holding the gallery as first read.
+    StationJournal station(env.dir() + QStringLiteral("/station.journal"), QStringLiteral("bench-station"));
+    GallerySnapshotWriter writer(station.connection());
+    {
+        QElapsedTimer t;
+        t.start();
+        const SnapshotWrite w = writer.save(*gallery, QDateTime::currentDateTime());
+        std::printf("kept in the station file: %.0f ms, %d rows, %.1f MiB written\n", t.nsecsElapsed() / 1e6, w.written,
+                    mib(w.bytes));
+    }
+
     // 2. Nothing changed: told by the change counters, and (as on an engine
     // whose schema keeps none) by the signatures of every row.
     QString mark;
@@ -160,7 +182,8 @@ int main(int argc, char** argv)
             QString m = counters ? mark : QString();
             QElapsedTimer t;
             t.start();
-            const GalleryPtr again = refreshGallery(cn, gKODECAB, gallery, &sameStats, nullptr, counters ? &m : nullptr);
+            const GalleryPtr again =
+                refreshGallery(cn, gKODECAB, gallery, &sameStats, nullptr, counters ? &m : nullptr);
             sameTimes << t.nsecsElapsed() / 1e6;
             sameDb << sameStats.databaseNs / 1e6;
             if (again != gallery)
@@ -174,26 +197,44 @@ int main(int argc, char** argv)
                     double(sameStats.bytes) / 1024.0);
     }
 
-    // 3. Some employees changed: a finger enrolled again.
-    QList<double> changedTimes, changedDb;
-    RefreshStats changedStats;
-    for (int r = 0; r < runs; ++r) {
-        for (int c = 0; c < changedPerRun; ++c) {
-            const int e = crossBranch + (r * changedPerRun + c) * 37 % (employees - crossBranch);
-            execSQL(cnUSER, QStringLiteral("UPDATE DATAKARYAWAN SET finger1 = ? WHERE nip = ?"),
-                    {hexOf(e + r + 1), QStringLiteral("%1").arg(20000000 + e)});
+    // 3. Some employees changed (a finger enrolled again): the refresh, then
+    // the station file brought up to date; through the change counters, and
+    // through the signatures of every row (SQL Server).
+    for (const bool counters : {true, false}) {
+        QList<double> refreshTimes, keepTimes, totalTimes, changedDb;
+        QList<double> written;
+        RefreshStats changedStats;
+        SnapshotWrite w;
+        QString m;
+        gallery = refreshGallery(cn, gKODECAB, gallery, nullptr, nullptr, &m);
+        for (int r = 0; r < runs; ++r) {
+            for (int c = 0; c < changedPerRun; ++c) {
+                const int e =
+                    crossBranch + ((counters ? 0 : runs) + r * changedPerRun + c) * 37 % (employees - crossBranch);
+                execSQL(cnUSER, QStringLiteral("UPDATE DATAKARYAWAN SET finger1 = ? WHERE nip = ?"),
+                        {hexOf(e + r + 1), QStringLiteral("%1").arg(20000000 + e)});
+            }
+            QElapsedTimer t;
+            t.start();
+            gallery = refreshGallery(cn, gKODECAB, gallery, &changedStats, nullptr, counters ? &m : nullptr);
+            const qint64 refreshed = t.nsecsElapsed();
+            w = writer.save(*gallery, QDateTime::currentDateTime());
+            const qint64 total = t.nsecsElapsed();
+            refreshTimes << refreshed / 1e6;
+            keepTimes << (total - refreshed) / 1e6;
+            totalTimes << total / 1e6;
+            changedDb << changedStats.databaseNs / 1e6;
+            written << double(w.bytes);
         }
-        QElapsedTimer t;
-        t.start();
-        gallery = refreshGallery(cn, gKODECAB, gallery, &changedStats, nullptr, &mark);
-        changedTimes << t.nsecsElapsed() / 1e6;
-        changedDb << changedStats.databaseNs / 1e6;
+        const Summary all = summarise(totalTimes), refresh = summarise(refreshTimes), keep = summarise(keepTimes);
+        std::printf("%d changed, %s: refresh and station file median %.1f ms (%.1f..%.1f, %d runs) = refresh %.1f ms "
+                    "(%.1f..%.1f; %.1f inside the database) + station file %.1f ms (%.1f..%.1f); %d statements, "
+                    "%d rows read, %.0f KiB received; station file: %d rows, %.1f KiB written\n",
+                    changedPerRun, counters ? "change counters" : "signatures of every row", all.median, all.min,
+                    all.max, runs, refresh.median, refresh.min, refresh.max, summarise(changedDb).median, keep.median,
+                    keep.min, keep.max, changedStats.statements, changedStats.fetched,
+                    double(changedStats.bytes) / 1024.0, w.written + w.removed, summarise(written).median / 1024.0);
     }
-    const Summary changed = summarise(changedTimes);
-    std::printf("%d changed: median %.1f ms (%.1f..%.1f, %d runs), of which %.1f ms inside the database; %d "
-                "statements, %d rows read, %.0f KiB received\n",
-                changedPerRun, changed.median, changed.min, changed.max, runs, summarise(changedDb).median,
-                changedStats.statements, changedStats.fetched, double(changedStats.bytes) / 1024.0);
 
     // 4. On the station's worker: the user-interface thread's longest gap
     // between 1 ms ticks while a first read and a refresh run.
