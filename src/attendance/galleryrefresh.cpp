@@ -66,7 +66,7 @@ QString signatureColumns(Engine e)
 QString fullColumns(Engine e)
 {
     return signatureColumns(e) + QStringLiteral(", ") + kRowColumns.join(QStringLiteral(", ")) + QStringLiteral(", ") +
-           kFinger1 + QStringLiteral(", ") + kFinger2;
+           Dialect::templateText(e, kFinger1) + QStringLiteral(", ") + Dialect::templateText(e, kFinger2);
 }
 
 // The active rows of one list: 1 the cross-branch list, 2 the branch's.
@@ -143,8 +143,8 @@ GalleryRow fullRow(const QSqlQuery& q)
     e.aotagih3 = q.value(Aotagih3).toString();
     e.cabang = q.value(Cabang).toString();
     r.signature = signatureAt(q, SumRow);
-    r.finger1 = decodeStoredFinger(q.value(Finger1).toString(), e.nip, 1, &r.skipped);
-    r.finger2 = decodeStoredFinger(q.value(Finger2).toString(), e.nip, 2, &r.skipped);
+    r.finger1 = decodeStoredFinger(q.value(Finger1), e.nip, 1, &r.skipped);
+    r.finger2 = decodeStoredFinger(q.value(Finger2), e.nip, 2, &r.skipped);
     return r;
 }
 

@@ -11,14 +11,24 @@
 // Decoded only when its row is new or changed, so each damaged value is
 // reported once, not at every refresh. The text is read once, straight into
 // the bytes the entry is decoded from.
-FingerGallery::EntryPtr decodeStoredFinger(const QString& stored, const QString& nip, int finger, int* skipped)
+FingerGallery::EntryPtr decodeStoredFinger(const QVariant& stored, const QString& nip, int finger, int* skipped)
 {
-    const QStringView text = QStringView(stored).trimmed();
-    if (text.isEmpty())
-        return {};
     QByteArray bytes;
+    bool ok = false;
+    if (stored.typeId() == QMetaType::QByteArray) {
+        const QByteArrayView text = QByteArrayView(*static_cast<const QByteArray*>(stored.constData())).trimmed();
+        if (text.isEmpty())
+            return {};
+        ok = decodeTemplateText(text, bytes);
+    } else {
+        const QString s = stored.toString();
+        const QStringView text = QStringView(s).trimmed();
+        if (text.isEmpty())
+            return {};
+        ok = decodeTemplateText(text, bytes);
+    }
     // One damaged template must not hide the employees after it.
-    if (!decodeTemplateText(text, bytes)) {
+    if (!ok) {
         qWarning().noquote() << "attendance: stored template of" << nip << "finger" << finger
                              << "is not template text, skipped";
         if (skipped)

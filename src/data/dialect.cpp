@@ -91,6 +91,12 @@ QString binaryOrdered(Engine e, const QString& column)
     return column; // compared byte by byte already
 }
 
+QString templateText(Engine e, const QString& column)
+{
+    // The embedded driver would widen every character of the text to read it.
+    return e == Engine::Sqlite ? QStringLiteral("CAST(%1 AS BLOB) AS %1").arg(column) : column;
+}
+
 QString bulkReadSetup(Engine e)
 {
     // The embedded engine reads the file through memory instead of a read

@@ -47,6 +47,9 @@ QString changedRowsSelect(Engine e);
 // A text column selected under its own name, compared byte by byte, so that
 // rows come in the same order on every engine.
 QString binaryOrdered(Engine e, const QString& column);
+// A column of template text selected for reading many: as bytes where that
+// spares the driver a conversion of every character.
+QString templateText(Engine e, const QString& column);
 // A statement that readies a connection for reading large tables often
 // (empty: nothing to do on this engine).
 QString bulkReadSetup(Engine e);

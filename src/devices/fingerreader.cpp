@@ -1,6 +1,7 @@
 #include "devices/fingerreader.h"
 
 #include <array>
+#include <type_traits>
 
 QString encodeFINGER(const QByteArray& bytes)
 {
@@ -36,19 +37,20 @@ constexpr std::array<std::uint8_t, 128> kHexValue = [] {
 }();
 } // namespace
 
-bool decodeTemplateText(QStringView text, QByteArray& bytes)
+namespace {
+template <typename Char>
+bool decodeHex(const Char* p, qsizetype size, QByteArray& bytes)
 {
-    if (text.isEmpty() || text.size() % 2 != 0) {
+    if (size == 0 || size % 2 != 0) {
         bytes.clear();
         return false;
     }
-    bytes.resize(text.size() / 2);
-    const char16_t* p = text.utf16();
+    bytes.resize(size / 2);
     auto* out = reinterpret_cast<std::uint8_t*>(bytes.data());
     // Any character outside the table, or not a digit in it, sets a high bit.
     unsigned bad = 0;
     for (qsizetype i = 0, n = bytes.size(); i < n; ++i) {
-        const char16_t hi = p[2 * i], lo = p[2 * i + 1];
+        const auto hi = std::make_unsigned_t<Char>(p[2 * i]), lo = std::make_unsigned_t<Char>(p[2 * i + 1]);
         const unsigned h = hi < 128 ? kHexValue[hi] : 0xff, l = lo < 128 ? kHexValue[lo] : 0xff;
         bad |= h | l;
         out[i] = std::uint8_t(h << 4 | (l & 0x0f));
@@ -58,6 +60,17 @@ bool decodeTemplateText(QStringView text, QByteArray& bytes)
         return false;
     }
     return true;
+}
+} // namespace
+
+bool decodeTemplateText(QStringView text, QByteArray& bytes)
+{
+    return decodeHex(text.utf16(), text.size(), bytes);
+}
+
+bool decodeTemplateText(QByteArrayView text, QByteArray& bytes)
+{
+    return decodeHex(text.data(), text.size(), bytes);
 }
 
 // Each pair is read as a hexadecimal number that ends at the first character

@@ -72,3 +72,5 @@ QByteArray decodeFINGER(const QString& text);
 // Template text read strictly: an even number of hexadecimal digits, nothing
 // else; false (and bytes empty) otherwise.
 bool decodeTemplateText(QStringView text, QByteArray& bytes);
+// The same, for text read as bytes (one a character).
+bool decodeTemplateText(QByteArrayView text, QByteArray& bytes);

@@ -10,7 +10,8 @@
 //    triggers on every row);
 //  - the user-interface thread while the refresh runs on its worker.
 // Options: --employees N (10000) --changed C (10) --runs R (9) --cache DIR
-// (prints made by bench_identify, to skip making new ones). The engine is the
+// (prints made by bench_identify, to skip making new ones) --enroll-only 1
+// (stop after enrolling). The engine is the
 // tests' (TAMVIRA_TEST_ENGINE).
 #include "attendance/galleryrefresh.h"
 #include "attendance/gallerysnapshot.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Q_UNUSED(kNoGlib);
     int employees = 10000, changedPerRun = 10, runs = 9;
+    bool enrollOnly = false;
     QString cache;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -70,6 +72,8 @@ int main(int argc, char** argv)
             runs = args.at(i + 1).toInt();
         else if (args.at(i) == "--cache")
             cache = args.at(i + 1);
+        else if (args.at(i) == "--enroll-only")
+            enrollOnly = args.at(i + 1) == "1";
     }
 
     // Prints of real size: from bench_identify's cache, or made here.
@@ -93,6 +97,12 @@ int main(int argc, char** argv)
             for (int n = 0; n < 5; ++n)
                 touches.push_back(SynthPrint::makeTouch(finger, SynthPrint::randomTouch(std::uint64_t(5000 + f), n)));
             prints << raw.enroll(touches);
+            if (!cache.isEmpty()) {
+                QDir().mkpath(cache);
+                QFile file(QStringLiteral("%1/f%2.enr").arg(cache).arg(f, 5, 10, QLatin1Char('0')));
+                if (file.open(QIODevice::WriteOnly))
+                    file.write(prints.last());
+            }
         }
     }
     qint64 printBytes = 0;
@@ -132,6 +142,8 @@ int main(int argc, char** argv)
                 "%.2f s, embedded database %.0f MiB\n",
                 employees, crossBranch, enrolled,
                 mib(QFileInfo(env.dataDir() + QStringLiteral("/VEDAVOZAVAR.sqlite")).size()));
+    if (enrollOnly)
+        return 0;
 
     // Read as the station's worker reads: a connection of its own, set up for reading much.
     Connection cn(QStringLiteral("bench-refresh"));
@@ -154,11 +166,23 @@ int main(int argc, char** argv)
         firstTimes << t.nsecsElapsed() / 1e6;
         held = heapInUse() - before;
     }
+    // Resident memory of this process: heap and the rest (the embedded
+    // database's file is mapped for reading, and counts as file pages).
+    QString resident;
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmRSS") || line.startsWith("RssAnon") || line.startsWith("RssFile"))
+                    resident += QString::fromLatin1(line.simplified()) + QStringLiteral("; ");
+    }
     const Summary first = summarise(firstTimes);
-    std::printf("first read: median %.0f ms (%.0f..%.0f); %d statements, %lld rows, %.1f MiB received; "
+    std::printf("first read: median %.0f ms (%.0f..%.0f), the last %.0f ms inside the database; %d statements, "
+                "%lld rows, %.1f MiB received; "
                 "the decoded gallery holds %.1f MiB (%d prints)\n",
-                first.median, first.min, first.max, firstStats.statements, qlonglong(firstStats.fetched),
-                mib(firstStats.bytes), mib(held), gallery->size());
+                first.median, first.min, first.max, firstStats.databaseNs / 1e6, firstStats.statements,
+                qlonglong(firstStats.fetched), mib(firstStats.bytes), mib(held), gallery->size());
+    std::printf("process resident after the first read: %s\n", qPrintable(resident));
 
     // The station file, holding the gallery as first read.
     StationJournal station(env.dir() + QStringLiteral("/station.journal"), QStringLiteral("bench-station"));

@@ -64,6 +64,12 @@ private slots:
         QByteArray out("left over");
         QCOMPARE(decodeTemplateText(text, out), ok);
         QCOMPARE(out, bytes);
+        // Read as bytes, as the embedded engine hands it over.
+        if (text.size() == text.toUtf8().size()) {
+            QByteArray fromBytes("left over");
+            QCOMPARE(decodeTemplateText(QByteArrayView(text.toLatin1()), fromBytes), ok);
+            QCOMPARE(fromBytes, bytes);
+        }
     }
 
     void roundTripEveryByte()
@@ -79,6 +85,8 @@ private slots:
         QVERIFY(decodeTemplateText(text, strict));
         QCOMPARE(strict, all);
         QVERIFY(decodeTemplateText(text.toLower(), strict));
+        QCOMPARE(strict, all);
+        QVERIFY(decodeTemplateText(QByteArrayView(text.toLatin1()), strict));
         QCOMPARE(strict, all);
     }
 };
