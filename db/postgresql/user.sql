@@ -28,8 +28,38 @@ CREATE TABLE TBLUSER2 (userid varchar(20) NOT NULL PRIMARY KEY, password varchar
 -- The server clock the program reads (the local time of the server).
 CREATE FUNCTION server_clock() RETURNS timestamp(3) LANGUAGE sql STABLE AS 'SELECT LOCALTIMESTAMP(3)';
 -- Change counters of the employee tables, kept by triggers, so that the
--- attendance station sees in one small read whether its gallery is current.
+-- attendance station sees in one small read whether its gallery is current,
+-- and beside them the counter's value at each employee number's last
+-- change, so that it then reads only the rows that changed. The counter
+-- steps once per transaction (the step is remembered in a setting local to
+-- the transaction): a transaction that writes many rows updates its row
+-- once, instead of piling up versions of one row that every later
+-- statement of the transaction has to walk. Its lock is held to the end,
+-- so the counters' values are committed in their order.
 CREATE TABLE VERSIKARYAWAN (TABEL varchar(20) NOT NULL PRIMARY KEY, VERSI bigint NOT NULL);
-CREATE FUNCTION versikaryawan_naik() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN INSERT INTO VERSIKARYAWAN VALUES (upper(TG_TABLE_NAME), 1) ON CONFLICT (TABEL) DO UPDATE SET VERSI = VERSIKARYAWAN.VERSI + 1; RETURN NULL; END $$;
-CREATE TRIGGER datakaryawan_versi AFTER INSERT OR UPDATE OR DELETE ON DATAKARYAWAN FOR EACH STATEMENT EXECUTE FUNCTION versikaryawan_naik();
-CREATE TRIGGER datakaryawan2_versi AFTER INSERT OR UPDATE OR DELETE ON DATAKARYAWAN2 FOR EACH STATEMENT EXECUTE FUNCTION versikaryawan_naik();
+CREATE TABLE VERSIKARYAWANNIP (TABEL varchar(20) NOT NULL, NIP varchar(10) NOT NULL, VERSI bigint NOT NULL,
+    PRIMARY KEY (TABEL, NIP));
+CREATE INDEX versikaryawannip_versi ON VERSIKARYAWANNIP (TABEL, VERSI);
+CREATE FUNCTION versikaryawan_naik() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+    t text := upper(TG_TABLE_NAME);
+    k text := 'tamvira.versi_' || lower(TG_TABLE_NAME);
+    v bigint := nullif(current_setting(k, true), '')::bigint;
+BEGIN
+    IF v IS NULL THEN
+        INSERT INTO VERSIKARYAWAN VALUES (t, 1) ON CONFLICT (TABEL) DO UPDATE SET VERSI = VERSIKARYAWAN.VERSI + 1
+            RETURNING VERSI INTO v;
+        PERFORM set_config(k, v::text, true);
+    END IF;
+    IF TG_OP <> 'INSERT' THEN
+        INSERT INTO VERSIKARYAWANNIP VALUES (t, OLD.nip, v) ON CONFLICT (TABEL, NIP) DO UPDATE
+            SET VERSI = excluded.VERSI WHERE VERSIKARYAWANNIP.VERSI <> excluded.VERSI;
+    END IF;
+    IF TG_OP <> 'DELETE' THEN
+        INSERT INTO VERSIKARYAWANNIP VALUES (t, NEW.nip, v) ON CONFLICT (TABEL, NIP) DO UPDATE
+            SET VERSI = excluded.VERSI WHERE VERSIKARYAWANNIP.VERSI <> excluded.VERSI;
+    END IF;
+    RETURN NULL;
+END $$;
+CREATE TRIGGER datakaryawan_versi AFTER INSERT OR UPDATE OR DELETE ON DATAKARYAWAN FOR EACH ROW EXECUTE FUNCTION versikaryawan_naik();
+CREATE TRIGGER datakaryawan2_versi AFTER INSERT OR UPDATE OR DELETE ON DATAKARYAWAN2 FOR EACH ROW EXECUTE FUNCTION versikaryawan_naik();

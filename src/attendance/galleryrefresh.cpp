@@ -15,9 +15,14 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 const QStringList kRowColumns = {QStringLiteral("NAMAKARYAWAN"), QStringLiteral("USERID"),   QStringLiteral("USERID2"),
@@ -52,15 +57,16 @@ constexpr int kReadAllFrom = 1000;
 
 QString signatureColumns(Engine e)
 {
-    return QStringLiteral("NIP, %1 AS SUMROW, %2 AS SUMF1, %3 AS LENF1, %4 AS SUMF2, %5 AS LENF2")
-        .arg(Dialect::checksum(e, kRowColumns), Dialect::checksum(e, {kFinger1}), Dialect::storedLength(e, kFinger1),
-             Dialect::checksum(e, {kFinger2}), Dialect::storedLength(e, kFinger2));
+    return QStringLiteral("%1, %2 AS SUMROW, %3 AS SUMF1, %4 AS LENF1, %5 AS SUMF2, %6 AS LENF2")
+        .arg(Dialect::binaryOrdered(e, QStringLiteral("NIP")), Dialect::checksum(e, kRowColumns),
+             Dialect::checksum(e, {kFinger1}), Dialect::storedLength(e, kFinger1), Dialect::checksum(e, {kFinger2}),
+             Dialect::storedLength(e, kFinger2));
 }
 
 QString fullColumns(Engine e)
 {
     return signatureColumns(e) + QStringLiteral(", ") + kRowColumns.join(QStringLiteral(", ")) + QStringLiteral(", ") +
-           kFinger1 + QStringLiteral(", ") + kFinger2;
+           Dialect::templateText(e, kFinger1) + QStringLiteral(", ") + Dialect::templateText(e, kFinger2);
 }
 
 // The active rows of one list: 1 the cross-branch list, 2 the branch's.
@@ -137,12 +143,8 @@ GalleryRow fullRow(const QSqlQuery& q)
     e.aotagih3 = q.value(Aotagih3).toString();
     e.cabang = q.value(Cabang).toString();
     r.signature = signatureAt(q, SumRow);
-    r.finger1 = decodeStoredFinger(q.value(Finger1).toString(), e.nip, 1, &r.skipped);
-    r.finger2 = decodeStoredFinger(q.value(Finger2).toString(), e.nip, 2, &r.skipped);
-    if (r.finger1)
-        r.stored1 = decodeFINGER(q.value(Finger1).toString().trimmed());
-    if (r.finger2)
-        r.stored2 = decodeFINGER(q.value(Finger2).toString().trimmed());
+    r.finger1 = decodeStoredFinger(q.value(Finger1), e.nip, 1, &r.skipped);
+    r.finger2 = decodeStoredFinger(q.value(Finger2), e.nip, 2, &r.skipped);
     return r;
 }
 
@@ -191,6 +193,129 @@ QString readChangeMark(Counter& db, RefreshStats& st, Engine engine)
     }
     // Counters not there yet still say something: that nothing was counted.
     return mark.isEmpty() ? QStringLiteral("-") : mark;
+}
+// The counters of a mark, by table; empty for a mark that holds none.
+QHash<QString, qint64> countersOf(const QString& mark)
+{
+    QHash<QString, qint64> out;
+    for (const QString& part : mark.split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(u'=');
+        if (eq > 0)
+            out.insert(part.left(eq), part.mid(eq + 1).toLongLong());
+    }
+    return out;
+}
+
+// The station's order: the cross-branch list first, each list by NIP.
+bool before(const EmployeeRow& a, const EmployeeRow& b)
+{
+    if (a.karyawan2 != b.karyawan2)
+        return a.karyawan2;
+    return a.nip < b.nip;
+}
+
+// Reads the rows of these numbers in full, by list, kBatch numbers a statement.
+template <typename Collect>
+void readRows(Counter& db, Engine engine, const QString& branch, const QStringList (&wanted)[3], Collect collect)
+{
+    for (const int source : {1, 2}) {
+        for (qsizetype from = 0; from < wanted[source].size(); from += kBatch) {
+            const QStringList part = wanted[source].mid(from, kBatch);
+            QStringList marks;
+            QVariantList values;
+            if (source == 2)
+                values << branch;
+            for (const QString& nip : part) {
+                marks << QStringLiteral("?");
+                values << nip;
+            }
+            QSqlQuery q =
+                db.run(fromList(source, fullColumns(engine), QStringLiteral(" AND NIP IN (%1)").arg(marks.join(u','))),
+                       values);
+            collect(q);
+        }
+    }
+}
+
+// The rows changed since the counters `was`, read through the number each
+// row's last change left; null when the schema keeps no such numbers, or
+// too many changed to be worth reading one by one.
+GalleryPtr readChangedRows(Counter& db, RefreshStats& st, Engine engine, const QString& branch,
+                           const GalleryPtr& current, const QHash<QString, qint64>& was,
+                           const QHash<QString, qint64>& now, const std::function<GalleryPtr(Gallery)>& finish)
+{
+    const QString sql = Dialect::changedRowsSelect(engine);
+    if (sql.isEmpty() || was.isEmpty())
+        return {};
+    // A counter that went back (a table made anew) says nothing of what changed.
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        if (it.value() < was.value(it.key(), 0))
+            return {};
+    for (auto it = was.cbegin(); it != was.cend(); ++it)
+        if (!now.contains(it.key()))
+            return {};
+    QSet<QString> changed[3]; // by list
+    QStringList wanted[3];
+    try {
+        QSqlQuery q =
+            db.run(sql, {was.value(QStringLiteral("DATAKARYAWAN"), 0), was.value(QStringLiteral("DATAKARYAWAN2"), 0)});
+        while (db.next(q)) {
+            const int source =
+                q.value(0).toString().compare(QStringLiteral("DATAKARYAWAN2"), Qt::CaseInsensitive) == 0 ? 1 : 2;
+            const QString nip = q.value(1).toString();
+            st.bytes += 8 + nip.size() + 14;
+            if (!changed[source].contains(nip)) {
+                changed[source].insert(nip);
+                wanted[source] << nip;
+            }
+        }
+    } catch (const AppError&) {
+        return {}; // an older file without the numbers
+    }
+    st.changeNumbers = int(wanted[1].size() + wanted[2].size());
+    if (st.changeNumbers > kReadAllFrom)
+        return {};
+
+    std::vector<GalleryRow> fetched;
+    readRows(db, engine, branch, wanted, [&](QSqlQuery& q) {
+        while (db.next(q)) {
+            st.bytes += rowBytes(q);
+            fetched.push_back(fullRow(q));
+        }
+    });
+    st.fetched = int(fetched.size());
+    std::sort(fetched.begin(), fetched.end(),
+              [](const GalleryRow& a, const GalleryRow& b) { return before(a.employee, b.employee); });
+    QSet<QString> found[3];
+    for (const GalleryRow& r : fetched)
+        found[r.employee.karyawan2 ? 1 : 2].insert(r.employee.nip);
+
+    // The rows in order: those that did not change as they were, the ones
+    // read put in their place; a changed row no longer in its list leaves.
+    QList<GalleryRow> rows;
+    rows.reserve(current->rows.size() + qsizetype(fetched.size()));
+    std::size_t next = 0;
+    bool any = !fetched.empty();
+    for (const GalleryRow& r : current->rows) {
+        const int source = r.employee.karyawan2 ? 1 : 2;
+        while (next < fetched.size() && before(fetched[next].employee, r.employee))
+            rows << std::move(fetched[next++]);
+        if (!changed[source].contains(r.employee.nip)) {
+            rows << r;
+            continue;
+        }
+        any = true;
+        if (found[source].contains(r.employee.nip))
+            ++st.changed;
+        else
+            ++st.removed;
+    }
+    while (next < fetched.size())
+        rows << std::move(fetched[next++]);
+    st.added = st.fetched - st.changed;
+    if (!any)
+        return current;
+    return finish(Gallery::of(std::move(rows)));
 }
 } // namespace
 
@@ -242,6 +367,15 @@ GalleryPtr refreshGallery(const Connection& cn, const QString& branch, const Gal
         }
         st.fetched = st.added = int(rows.size());
         return withExpiry(Gallery::of(std::move(rows)));
+    }
+
+    if (changeMark) {
+        const GalleryPtr g =
+            readChangedRows(db, st, engine, branch, current, countersOf(previous), countersOf(mark), withExpiry);
+        if (g)
+            return g == current && expiry != current->expiry ? withExpiry(*current) : g;
+        // Read anew below: forget what the attempt counted.
+        st.fetched = st.added = st.changed = st.removed = 0;
     }
 
     // 1. A signature per active row, in the station's order.
@@ -308,23 +442,7 @@ GalleryPtr refreshGallery(const Connection& cn, const QString& branch, const Gal
         QSqlQuery q = db.run(bothLists(fullColumns(engine)), {branch});
         collect(q);
     } else {
-        for (const int source : {1, 2}) {
-            for (qsizetype from = 0; from < wanted[source].size(); from += kBatch) {
-                const QStringList part = wanted[source].mid(from, kBatch);
-                QStringList marks;
-                QVariantList values;
-                if (source == 2)
-                    values << branch;
-                for (const QString& nip : part) {
-                    marks << QStringLiteral("?");
-                    values << nip;
-                }
-                QSqlQuery q = db.run(
-                    fromList(source, fullColumns(engine), QStringLiteral(" AND NIP IN (%1)").arg(marks.join(u','))),
-                    values);
-                collect(q);
-            }
-        }
+        readRows(db, engine, branch, wanted, collect);
     }
     st.fetched = int(fetched.size());
 
@@ -353,6 +471,7 @@ public:
     {}
     ~Worker() override
     {
+        m_writer.reset();
         m_snapshot.reset();
         m_cn.close();
     }
@@ -386,15 +505,23 @@ public:
         }
         // Kept in step with every change, so a start without the server has it.
         if (result && result != current && !snapshot.isEmpty()) {
+            QElapsedTimer t;
+            t.start();
             try {
-                if (!m_snapshot)
+                if (!m_snapshot) {
                     m_snapshot = std::make_unique<StationJournal>(
                         snapshot, QStringLiteral("gallery-snapshot-%1").arg(nextId.fetchAndAddRelaxed(1)));
-                saveGallerySnapshot(m_snapshot->connection(), *result, clock);
+                    m_writer = std::make_unique<GallerySnapshotWriter>(m_snapshot->connection());
+                }
+                const SnapshotWrite w = m_writer->save(*result, clock);
+                stats.snapshotRows = w.written + w.removed;
+                stats.snapshotBytes = w.bytes;
             } catch (const AppError& e) {
                 qWarning().noquote() << "attendance: the gallery could not be kept on the station:" << e.description();
+                m_writer.reset();
                 m_snapshot.reset();
             }
+            stats.snapshotNs = t.nsecsElapsed();
         }
         QMetaObject::invokeMethod(
             back,
@@ -422,7 +549,8 @@ private:
     Connection m_source;
     ServerLogin m_login;
     Connection m_cn;
-    std::unique_ptr<StationJournal> m_snapshot; // the station file, on this thread
+    std::unique_ptr<StationJournal> m_snapshot;      // the station file, on this thread
+    std::unique_ptr<GallerySnapshotWriter> m_writer; // knows what that file holds
     GalleryPtr m_marked;
     QString m_mark;
 };

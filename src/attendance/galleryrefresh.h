@@ -14,20 +14,27 @@ using GalleryPtr = std::shared_ptr<const Gallery>;
 // What one refresh read, for tests and measurements.
 struct RefreshStats {
     int statements = 0;
-    int signatures = 0; // rows of the signature statement
-    int fetched = 0;    // full rows read
-    qint64 bytes = 0;   // size of every value received
-    int added = 0;      // rows new to the gallery (all of them the first time)
+    int signatures = 0;    // rows of the signature statement
+    int changeNumbers = 0; // employee numbers the change counters named
+    int fetched = 0;       // full rows read
+    qint64 bytes = 0;      // size of every value received
+    int added = 0;         // rows new to the gallery (all of them the first time)
     int changed = 0;
     int removed = 0;       // rows gone, or no longer active
     qint64 databaseNs = 0; // time inside the database: statements run and rows fetched
+    // Keeping the new gallery in the station file (nothing when none is kept).
+    int snapshotRows = 0;     // rows written or removed there
+    qint64 snapshotBytes = 0; // size of the values written there
+    qint64 snapshotNs = 0;
 };
 
 // Brings a gallery up to date through cn, on whatever thread owns cn: one
 // statement reads the server clock, one the expiry of temporary numbers, one
 // the employee tables' change counters where the schema keeps them (then
-// nothing more when they are as *changeMark, current's, says), one a
-// signature per active row, then only new or changed rows are read in full.
+// nothing more when they are as *changeMark, current's, says; otherwise the
+// numbers of the rows changed since, and those rows in full). Where there
+// are no counters, one statement reads a signature per active row, then
+// only new or changed rows are read in full.
 // Gives current itself when nothing changed (null current: everything is
 // new) and the returned gallery's mark in *changeMark. Throws AppError.
 GalleryPtr refreshGallery(const Connection& cn, const QString& branch, const GalleryPtr& current,

@@ -8,32 +8,34 @@
 #include <QDebug>
 #include <QSqlQuery>
 
-bool isTemplateText(const QString& text)
-{
-    if (text.isEmpty() || text.size() % 2 != 0)
-        return false;
-    for (const QChar c : text)
-        if (!isxdigit(c.toLatin1()) || c.unicode() > 127)
-            return false;
-    return true;
-}
-
 // Decoded only when its row is new or changed, so each damaged value is
-// reported once, not at every refresh.
-FingerGallery::EntryPtr decodeStoredFinger(const QString& stored, const QString& nip, int finger, int* skipped)
+// reported once, not at every refresh. The text is read once, straight into
+// the bytes the entry is decoded from.
+FingerGallery::EntryPtr decodeStoredFinger(const QVariant& stored, const QString& nip, int finger, int* skipped)
 {
-    const QString text = stored.trimmed();
-    if (text.isEmpty())
-        return {};
+    QByteArray bytes;
+    bool ok = false;
+    if (stored.typeId() == QMetaType::QByteArray) {
+        const QByteArrayView text = QByteArrayView(*static_cast<const QByteArray*>(stored.constData())).trimmed();
+        if (text.isEmpty())
+            return {};
+        ok = decodeTemplateText(text, bytes);
+    } else {
+        const QString s = stored.toString();
+        const QStringView text = QStringView(s).trimmed();
+        if (text.isEmpty())
+            return {};
+        ok = decodeTemplateText(text, bytes);
+    }
     // One damaged template must not hide the employees after it.
-    if (!isTemplateText(text)) {
+    if (!ok) {
         qWarning().noquote() << "attendance: stored template of" << nip << "finger" << finger
                              << "is not template text, skipped";
         if (skipped)
             ++*skipped;
         return {};
     }
-    FingerGallery::EntryPtr e = FingerGallery::Entry::decode(decodeFINGER(text));
+    FingerGallery::EntryPtr e = FingerGallery::Entry::decode(bytes);
     if (e->kind() == FingerGallery::Entry::Unusable) {
         qWarning().noquote() << "attendance: stored template of" << nip << "finger" << finger
                              << "skipped:" << e->problem();

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QVariant>
 
 // What a refresh compares to tell a changed row from an unchanged one:
 // checksums and lengths the database computes without sending the values.
@@ -24,7 +25,6 @@ struct GalleryRow {
     RowSignature signature;                   // read together with the row
     FingerGallery::EntryPtr finger1, finger2; // null: not enrolled, or not a usable template
     int skipped = 0;                          // stored texts that are not usable templates
-    QByteArray stored1, stored2;              // the usable templates' bytes, for the station's snapshot
 };
 
 // The templates one touch is matched against, in the order that decides who
@@ -50,11 +50,10 @@ struct Gallery {
     static Gallery of(QList<GalleryRow> rows);
 };
 
-// Whether a stored finger holds template text (hexadecimal digits in pairs).
-bool isTemplateText(const QString& text);
-// Decodes one stored finger of an employee: null when empty, not template
-// text or not a usable template (then logged and counted in *skipped).
-FingerGallery::EntryPtr decodeStoredFinger(const QString& stored, const QString& nip, int finger, int* skipped);
+// Decodes one stored finger of an employee, template text read as text or
+// as bytes: null when empty, not template text or not a usable template
+// (then logged and counted in *skipped).
+FingerGallery::EntryPtr decodeStoredFinger(const QVariant& stored, const QString& nip, int finger, int* skipped);
 
 // "SELAMAT PAGI" / "SIANG" / "SORE" / "MALAM" for a local time of day.
 QString greetingFor(const QTime& local);

@@ -27,11 +27,14 @@ void runScriptOn(const Connection& cn, const QString& resource)
     const QString script = QString::fromUtf8(f.readAll());
     inTransaction(cn, [&] {
         QString statement;
+        bool quoted = false; // inside a $$ body, whose lines end statements of their own
         for (const QString& line : script.split(u'\n')) {
-            if (line.trimmed().startsWith(QStringLiteral("--")))
+            if (!quoted && line.trimmed().startsWith(QStringLiteral("--")))
                 continue;
             statement += line + u'\n';
-            if (line.trimmed().endsWith(u';')) {
+            if (line.count(QStringLiteral("$$")) % 2 == 1)
+                quoted = !quoted;
+            if (!quoted && line.trimmed().endsWith(u';')) {
                 execSQL(cn, statement.trimmed());
                 statement.clear();
             }

@@ -70,6 +70,33 @@ QString changeCounterSelect(Engine e)
     return e == Engine::SqlServer ? QString() : QStringLiteral("SELECT TABEL, VERSI FROM VERSIKARYAWAN ORDER BY TABEL");
 }
 
+QString changedRowsSelect(Engine e)
+{
+    return e == Engine::SqlServer ? QString()
+                                  : QStringLiteral("SELECT TABEL, NIP FROM VERSIKARYAWANNIP WHERE (TABEL = "
+                                                   "'DATAKARYAWAN' AND VERSI > ?) OR (TABEL = 'DATAKARYAWAN2' AND "
+                                                   "VERSI > ?)");
+}
+
+QString binaryOrdered(Engine e, const QString& column)
+{
+    switch (e) {
+    case Engine::SqlServer:
+        return QStringLiteral("%1 COLLATE Latin1_General_BIN2 AS %1").arg(column);
+    case Engine::PostgreSql:
+        return QStringLiteral("%1 COLLATE \"C\" AS %1").arg(column);
+    case Engine::Sqlite:
+        break;
+    }
+    return column; // compared byte by byte already
+}
+
+QString templateText(Engine e, const QString& column)
+{
+    // The embedded driver would widen every character of the text to read it.
+    return e == Engine::Sqlite ? QStringLiteral("CAST(%1 AS BLOB) AS %1").arg(column) : column;
+}
+
 QString bulkReadSetup(Engine e)
 {
     // The embedded engine reads the file through memory instead of a read

@@ -40,6 +40,16 @@ QString storedLength(Engine e, const QString& column);
 // Reads the employee tables' change counters (TABEL, VERSI) that the
 // schema's triggers keep; empty where the engine's schema has none.
 QString changeCounterSelect(Engine e);
+// Reads (TABEL, NIP) of the employee numbers changed since two counter
+// values, bound in that order: DATAKARYAWAN's, then DATAKARYAWAN2's; empty
+// where the engine's schema keeps no number per row.
+QString changedRowsSelect(Engine e);
+// A text column selected under its own name, compared byte by byte, so that
+// rows come in the same order on every engine.
+QString binaryOrdered(Engine e, const QString& column);
+// A column of template text selected for reading many: as bytes where that
+// spares the driver a conversion of every character.
+QString templateText(Engine e, const QString& column);
 // A statement that readies a connection for reading large tables often
 // (empty: nothing to do on this engine).
 QString bulkReadSetup(Engine e);

@@ -1,6 +1,7 @@
 #include "devices/fingergallery.h"
 
 #include <QMutex>
+#include <QtEndian>
 
 #include <deque>
 #include <vector>
@@ -84,6 +85,76 @@ std::shared_ptr<const FingerGallery::Entry> FingerGallery::Entry::decode(const Q
     e->m_samples = std::uint8_t(samples.size());
     e->m_kind = Minutiae;
     e->m_driver = driverId(print.driver);
+    return e;
+}
+
+namespace {
+constexpr char kKeptFormat = 1;
+} // namespace
+
+QByteArray FingerGallery::Entry::toKept() const
+{
+    QByteArray out;
+    out.append(kKeptFormat).append(char(m_kind));
+    if (m_kind == Opaque)
+        return out.append(m_bytes);
+    if (m_kind != Minutiae)
+        return out;
+    const std::string& name = driver();
+    const std::size_t words = m_samples + (m_samples ? m_data[m_samples - 1u] : 0u);
+    out.reserve(out.size() + 3 + qsizetype(name.size() + 4 * words));
+    out.append(char(m_samples));
+    char length[2];
+    qToLittleEndian<quint16>(quint16(name.size()), length);
+    out.append(length, 2).append(name.data(), qsizetype(name.size()));
+    const qsizetype at = out.size();
+    out.resize(at + qsizetype(4 * words));
+    qToLittleEndian<quint32>(m_data.get(), qsizetype(words), out.data() + at);
+    return out;
+}
+
+std::shared_ptr<const FingerGallery::Entry> FingerGallery::Entry::fromKept(const QByteArray& kept)
+{
+    auto e = std::make_shared<Entry>();
+    const auto* p = reinterpret_cast<const std::uint8_t*>(kept.constData());
+    const std::size_t n = std::size_t(kept.size());
+    if (n < 2 || p[0] != kKeptFormat) {
+        e->m_bytes = "damaged copy";
+        return e;
+    }
+    if (p[1] == Opaque) {
+        e->m_kind = Opaque;
+        e->m_bytes = kept.mid(2);
+        return e;
+    }
+    const std::size_t samples = n > 2 ? p[2] : 0;
+    const std::size_t nameLength = n >= 5 ? qFromLittleEndian<quint16>(p + 3) : 0;
+    const std::size_t head = 5 + nameLength;
+    if (p[1] != Minutiae || n < head || samples == 0 || (n - head) % 4 != 0 || (n - head) / 4 < samples) {
+        e->m_bytes = "damaged copy";
+        return e;
+    }
+    const std::size_t words = (n - head) / 4;
+    e->m_data = std::make_unique<Matcher::Packed[]>(words);
+    qFromLittleEndian<quint32>(p + head, qsizetype(words), e->m_data.get());
+    // Each sample's end after the one before, the last at the end of the minutiae.
+    std::uint32_t end = 0;
+    for (std::size_t i = 0; i < samples; ++i) {
+        if (e->m_data[i] <= end || e->m_data[i] > words - samples) {
+            e->m_data.reset();
+            e->m_bytes = "damaged copy";
+            return e;
+        }
+        end = e->m_data[i];
+    }
+    if (end != words - samples) {
+        e->m_data.reset();
+        e->m_bytes = "damaged copy";
+        return e;
+    }
+    e->m_samples = std::uint8_t(samples);
+    e->m_kind = Minutiae;
+    e->m_driver = driverId(std::string(reinterpret_cast<const char*>(p + 5), nameLength));
     return e;
 }
 

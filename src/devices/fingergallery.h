@@ -25,6 +25,10 @@ public:
         };
         // Decodes the stored bytes; a damaged print gives an Unusable entry, logged once.
         static std::shared_ptr<const Entry> decode(const QByteArray& stored);
+        // The entry as decoded, for keeping on the station (no second parse
+        // when it is read back), and back; a damaged copy reads as Unusable.
+        QByteArray toKept() const;
+        static std::shared_ptr<const Entry> fromKept(const QByteArray& kept);
 
         Kind kind() const { return m_kind; }
         // Opaque: the stored bytes (empty for the other kinds).
@@ -44,7 +48,7 @@ public:
         std::uint8_t m_samples = 0;
         std::uint16_t m_driver = 0;
         std::unique_ptr<Matcher::Packed[]> m_data; // the end of each sample, then their minutiae
-        QByteArray m_bytes;                         // Opaque: as stored; Unusable: why
+        QByteArray m_bytes;                        // Opaque: as stored; Unusable: why
     };
     using EntryPtr = std::shared_ptr<const Entry>;
 

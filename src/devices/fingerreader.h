@@ -4,22 +4,22 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
-#include <QObject>
 #include <QMetaType>
+#include <QObject>
 #include <QString>
 
 // What a caller gets back from one touch during identification.
 struct IdentifyResult {
     enum Outcome { Match, NoMatch, PoorScan, Failed };
     Outcome outcome = Failed;
-    int index = -1;     // the gallery entry that matched (Match only)
-    QImage picture;     // the scan's picture, when the reader gives one
-    QString error;      // Failed only
+    int index = -1; // the gallery entry that matched (Match only)
+    QImage picture; // the scan's picture, when the reader gives one
+    QString error;  // Failed only
 };
 
 struct EnrollResult {
     bool ok = false;
-    QByteArray templ;   // the finished template (ok only)
+    QByteArray templ; // the finished template (ok only)
     QString error;
 };
 
@@ -66,7 +66,11 @@ signals:
 Q_DECLARE_METATYPE(IdentifyResult)
 Q_DECLARE_METATYPE(EnrollResult)
 
-
 // Template text as stored in the database: upper-case hexadecimal, two digits a byte.
 QString encodeFINGER(const QByteArray& bytes);
 QByteArray decodeFINGER(const QString& text);
+// Template text read strictly: an even number of hexadecimal digits, nothing
+// else; false (and bytes empty) otherwise.
+bool decodeTemplateText(QStringView text, QByteArray& bytes);
+// The same, for text read as bytes (one a character).
+bool decodeTemplateText(QByteArrayView text, QByteArray& bytes);

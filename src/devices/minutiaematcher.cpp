@@ -153,8 +153,9 @@ std::vector<Packed> prepareSample(const std::vector<StoredPrint::Minutia>& minut
     std::vector<Packed> out;
     out.reserve(kept.size());
     for (const auto& m : kept)
+        // Degrees to 1/256 turns, rounded: never halfway, as 64 * degrees + 45 is odd.
         out.push_back(pack(std::clamp(m.x, 0, 4095), std::clamp(m.y, 0, 4095),
-                           angle256(((m.angle % 360) + 360) % 360 * M_PI / 180.0)));
+                           ((((m.angle % 360) + 360) % 360) * 64 + 45) / 90 % 256));
     std::sort(out.begin(), out.end(), [](Packed a, Packed b) {
         return packedX(a) != packedX(b) ? packedX(a) < packedX(b) : packedY(a) < packedY(b);
     });

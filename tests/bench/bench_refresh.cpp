@@ -4,12 +4,19 @@
 //  - the first read (what the station does when it opens, and what it used
 //    to do at every arming): time, bytes, memory the decoded gallery holds;
 //  - a refresh when nothing changed, and when 10 employees changed: time,
-//    statements, bytes received, rows read;
+//    statements, bytes received, rows read; with the gallery then kept in
+//    the station file, and the bytes written there;
+//  - enrolling every employee in one transaction (the change counters'
+//    triggers on every row);
 //  - the user-interface thread while the refresh runs on its worker.
 // Options: --employees N (10000) --changed C (10) --runs R (9) --cache DIR
-// (prints made by bench_identify, to skip making new ones).
-#include "bench/benchsupport.h"
+// (prints made by bench_identify, to skip making new ones) --enroll-only 1
+// (stop after enrolling). The engine is the
+// tests' (TAMVIRA_TEST_ENGINE).
 #include "attendance/galleryrefresh.h"
+#include "attendance/gallerysnapshot.h"
+#include "attendance/stationjournal.h"
+#include "bench/benchsupport.h"
 #include "bench/rawimagereader.h"
 #include "data/dialect.h"
 #include "data/sql.h"
@@ -53,6 +60,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Q_UNUSED(kNoGlib);
     int employees = 10000, changedPerRun = 10, runs = 9;
+    bool enrollOnly = false;
     QString cache;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -64,6 +72,8 @@ int main(int argc, char** argv)
             runs = args.at(i + 1).toInt();
         else if (args.at(i) == "--cache")
             cache = args.at(i + 1);
+        else if (args.at(i) == "--enroll-only")
+            enrollOnly = args.at(i + 1) == "1";
     }
 
     // Prints of real size: from bench_identify's cache, or made here.
@@ -87,6 +97,12 @@ int main(int argc, char** argv)
             for (int n = 0; n < 5; ++n)
                 touches.push_back(SynthPrint::makeTouch(finger, SynthPrint::randomTouch(std::uint64_t(5000 + f), n)));
             prints << raw.enroll(touches);
+            if (!cache.isEmpty()) {
+                QDir().mkpath(cache);
+                QFile file(QStringLiteral("%1/f%2.enr").arg(cache).arg(f, 5, 10, QLatin1Char('0')));
+                if (file.open(QIODevice::WriteOnly))
+                    file.write(prints.last());
+            }
         }
     }
     qint64 printBytes = 0;
@@ -101,6 +117,8 @@ int main(int argc, char** argv)
     // A fifth on the cross-branch list, the rest the branch's own.
     const int crossBranch = employees / 5;
     auto hexOf = [&](int n) { return encodeFINGER(prints.at(n % prints.size())); };
+    QElapsedTimer enrolling;
+    enrolling.start();
     inTransaction(cnUSER, [&] {
         for (int e = 0; e < employees; ++e) {
             const QString nip = QStringLiteral("%1").arg(20000000 + e);
@@ -119,8 +137,13 @@ int main(int argc, char** argv)
                      hexOf(e + 7)});
         }
     });
-    std::printf("%d employees with two fingers each (%d on the cross-branch list), embedded database %.0f MiB\n",
-                employees, crossBranch, mib(QFileInfo(env.dataDir() + QStringLiteral("/VEDAVOZAVAR.sqlite")).size()));
+    const double enrolled = enrolling.nsecsElapsed() / 1e9;
+    std::printf("%d employees with two fingers each (%d on the cross-branch list), enrolled in one transaction in "
+                "%.2f s, embedded database %.0f MiB\n",
+                employees, crossBranch, enrolled,
+                mib(QFileInfo(env.dataDir() + QStringLiteral("/VEDAVOZAVAR.sqlite")).size()));
+    if (enrollOnly)
+        return 0;
 
     // Read as the station's worker reads: a connection of its own, set up for reading much.
     Connection cn(QStringLiteral("bench-refresh"));
@@ -143,11 +166,34 @@ int main(int argc, char** argv)
         firstTimes << t.nsecsElapsed() / 1e6;
         held = heapInUse() - before;
     }
+    // Resident memory of this process: heap and the rest (the embedded
+    // database's file is mapped for reading, and counts as file pages).
+    QString resident;
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmRSS") || line.startsWith("RssAnon") || line.startsWith("RssFile"))
+                    resident += QString::fromLatin1(line.simplified()) + QStringLiteral("; ");
+    }
     const Summary first = summarise(firstTimes);
-    std::printf("first read: median %.0f ms (%.0f..%.0f); %d statements, %lld rows, %.1f MiB received; "
+    std::printf("first read: median %.0f ms (%.0f..%.0f), the last %.0f ms inside the database; %d statements, "
+                "%lld rows, %.1f MiB received; "
                 "the decoded gallery holds %.1f MiB (%d prints)\n",
-                first.median, first.min, first.max, firstStats.statements, qlonglong(firstStats.fetched),
-                mib(firstStats.bytes), mib(held), gallery->size());
+                first.median, first.min, first.max, firstStats.databaseNs / 1e6, firstStats.statements,
+                qlonglong(firstStats.fetched), mib(firstStats.bytes), mib(held), gallery->size());
+    std::printf("process resident after the first read: %s\n", qPrintable(resident));
+
+    // The station file, holding the gallery as first read.
+    StationJournal station(env.dir() + QStringLiteral("/station.journal"), QStringLiteral("bench-station"));
+    GallerySnapshotWriter writer(station.connection());
+    {
+        QElapsedTimer t;
+        t.start();
+        const SnapshotWrite w = writer.save(*gallery, QDateTime::currentDateTime());
+        std::printf("kept in the station file: %.0f ms, %d rows, %.1f MiB written\n", t.nsecsElapsed() / 1e6, w.written,
+                    mib(w.bytes));
+    }
 
     // 2. Nothing changed: told by the change counters, and (as on an engine
     // whose schema keeps none) by the signatures of every row.
@@ -160,7 +206,8 @@ int main(int argc, char** argv)
             QString m = counters ? mark : QString();
             QElapsedTimer t;
             t.start();
-            const GalleryPtr again = refreshGallery(cn, gKODECAB, gallery, &sameStats, nullptr, counters ? &m : nullptr);
+            const GalleryPtr again =
+                refreshGallery(cn, gKODECAB, gallery, &sameStats, nullptr, counters ? &m : nullptr);
             sameTimes << t.nsecsElapsed() / 1e6;
             sameDb << sameStats.databaseNs / 1e6;
             if (again != gallery)
@@ -174,26 +221,44 @@ int main(int argc, char** argv)
                     double(sameStats.bytes) / 1024.0);
     }
 
-    // 3. Some employees changed: a finger enrolled again.
-    QList<double> changedTimes, changedDb;
-    RefreshStats changedStats;
-    for (int r = 0; r < runs; ++r) {
-        for (int c = 0; c < changedPerRun; ++c) {
-            const int e = crossBranch + (r * changedPerRun + c) * 37 % (employees - crossBranch);
-            execSQL(cnUSER, QStringLiteral("UPDATE DATAKARYAWAN SET finger1 = ? WHERE nip = ?"),
-                    {hexOf(e + r + 1), QStringLiteral("%1").arg(20000000 + e)});
+    // 3. Some employees changed (a finger enrolled again): the refresh, then
+    // the station file brought up to date; through the change counters, and
+    // through the signatures of every row (SQL Server).
+    for (const bool counters : {true, false}) {
+        QList<double> refreshTimes, keepTimes, totalTimes, changedDb;
+        QList<double> written;
+        RefreshStats changedStats;
+        SnapshotWrite w;
+        QString m;
+        gallery = refreshGallery(cn, gKODECAB, gallery, nullptr, nullptr, &m);
+        for (int r = 0; r < runs; ++r) {
+            for (int c = 0; c < changedPerRun; ++c) {
+                const int e =
+                    crossBranch + ((counters ? 0 : runs) + r * changedPerRun + c) * 37 % (employees - crossBranch);
+                execSQL(cnUSER, QStringLiteral("UPDATE DATAKARYAWAN SET finger1 = ? WHERE nip = ?"),
+                        {hexOf(e + r + 1), QStringLiteral("%1").arg(20000000 + e)});
+            }
+            QElapsedTimer t;
+            t.start();
+            gallery = refreshGallery(cn, gKODECAB, gallery, &changedStats, nullptr, counters ? &m : nullptr);
+            const qint64 refreshed = t.nsecsElapsed();
+            w = writer.save(*gallery, QDateTime::currentDateTime());
+            const qint64 total = t.nsecsElapsed();
+            refreshTimes << refreshed / 1e6;
+            keepTimes << (total - refreshed) / 1e6;
+            totalTimes << total / 1e6;
+            changedDb << changedStats.databaseNs / 1e6;
+            written << double(w.bytes);
         }
-        QElapsedTimer t;
-        t.start();
-        gallery = refreshGallery(cn, gKODECAB, gallery, &changedStats, nullptr, &mark);
-        changedTimes << t.nsecsElapsed() / 1e6;
-        changedDb << changedStats.databaseNs / 1e6;
+        const Summary all = summarise(totalTimes), refresh = summarise(refreshTimes), keep = summarise(keepTimes);
+        std::printf("%d changed, %s: refresh and station file median %.1f ms (%.1f..%.1f, %d runs) = refresh %.1f ms "
+                    "(%.1f..%.1f; %.1f inside the database) + station file %.1f ms (%.1f..%.1f); %d statements, "
+                    "%d rows read, %.0f KiB received; station file: %d rows, %.1f KiB written\n",
+                    changedPerRun, counters ? "change counters" : "signatures of every row", all.median, all.min,
+                    all.max, runs, refresh.median, refresh.min, refresh.max, summarise(changedDb).median, keep.median,
+                    keep.min, keep.max, changedStats.statements, changedStats.fetched,
+                    double(changedStats.bytes) / 1024.0, w.written + w.removed, summarise(written).median / 1024.0);
     }
-    const Summary changed = summarise(changedTimes);
-    std::printf("%d changed: median %.1f ms (%.1f..%.1f, %d runs), of which %.1f ms inside the database; %d "
-                "statements, %d rows read, %.0f KiB received\n",
-                changedPerRun, changed.median, changed.min, changed.max, runs, summarise(changedDb).median,
-                changedStats.statements, changedStats.fetched, double(changedStats.bytes) / 1024.0);
 
     // 4. On the station's worker: the user-interface thread's longest gap
     // between 1 ms ticks while a first read and a refresh run.

@@ -39,6 +39,39 @@ private slots:
         QCOMPARE(decodeFINGER(text), bytes);
     }
 
+    // Read strictly where the station decodes stored templates.
+    void decodeStrict_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("upper") << "001FA0" << true << QByteArray("\x00\x1f\xa0", 3);
+        QTest::newRow("lower") << "ff0a" << true << QByteArray("\xff\x0a", 2);
+        QTest::newRow("odd length") << "ABC" << false << QByteArray();
+        QTest::newRow("G") << "1G" << false << QByteArray();
+        QTest::newRow("space inside") << "12 4" << false << QByteArray();
+        QTest::newRow("digit after the letters") << "4g" << false << QByteArray();
+        QTest::newRow("non-Latin") << QString::fromUtf8("1\u0661") << false << QByteArray();
+        // A character whose low byte is a digit must not pass as one.
+        QTest::newRow("wide character") << QString(QChar(0x0131)) + QChar(0x0141) << false << QByteArray();
+        QTest::newRow("empty") << "" << false << QByteArray();
+    }
+    void decodeStrict()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(QByteArray, bytes);
+        QByteArray out("left over");
+        QCOMPARE(decodeTemplateText(text, out), ok);
+        QCOMPARE(out, bytes);
+        // Read as bytes, as the embedded engine hands it over.
+        if (text.size() == text.toUtf8().size()) {
+            QByteArray fromBytes("left over");
+            QCOMPARE(decodeTemplateText(QByteArrayView(text.toLatin1()), fromBytes), ok);
+            QCOMPARE(fromBytes, bytes);
+        }
+    }
+
     void roundTripEveryByte()
     {
         QByteArray all;
@@ -48,6 +81,13 @@ private slots:
         QCOMPARE(text.size(), 512);
         QCOMPARE(text, text.toUpper());
         QCOMPARE(decodeFINGER(text), all);
+        QByteArray strict;
+        QVERIFY(decodeTemplateText(text, strict));
+        QCOMPARE(strict, all);
+        QVERIFY(decodeTemplateText(text.toLower(), strict));
+        QCOMPARE(strict, all);
+        QVERIFY(decodeTemplateText(QByteArrayView(text.toLatin1()), strict));
+        QCOMPARE(strict, all);
     }
 };
 

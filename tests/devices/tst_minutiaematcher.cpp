@@ -79,6 +79,7 @@ private slots:
     void firstInOrder();
     void galleryFirstMatchInOrder();
     void cappedAndEmpty();
+    void keptCopyReadsBackTheSame();
 };
 
 void tst_minutiaematcher::sameFinger_data()
@@ -202,6 +203,42 @@ void tst_minutiaematcher::cappedAndEmpty()
     QCOMPARE(score(finger, {}), 0);
     QCOMPARE(score({finger.front()}, finger), 0);
     QVERIFY(score(many, finger) < Matcher::kDefaultThreshold);
+}
+
+void tst_minutiaematcher::keptCopyReadsBackTheSame()
+{
+    // A print as the station keeps it reads back sample for sample, and
+    // matches as the decoded one does.
+    const Set finger = fingerMinutiae(41), other = fingerMinutiae(42);
+    const auto entry = FingerGallery::Entry::decode(storedPrint({other, finger, fingerMinutiae(43, 20)}));
+    QCOMPARE(entry->kind(), FingerGallery::Entry::Minutiae);
+    const QByteArray kept = entry->toKept();
+    const auto back = FingerGallery::Entry::fromKept(kept);
+    QCOMPARE(back->kind(), FingerGallery::Entry::Minutiae);
+    QCOMPARE(back->driver(), entry->driver());
+    QCOMPARE(back->sampleCount(), 3);
+    for (int s = 0; s < 3; ++s) {
+        const Matcher::SampleView a = entry->sample(s), b = back->sample(s);
+        QCOMPARE(b.count, a.count);
+        QVERIFY(std::equal(a.minutiae, a.minutiae + a.count, b.minutiae));
+    }
+    const FingerGallery g({back});
+    QCOMPARE(g.firstMatch(Matcher::Probe(touchAgain(finger, 10, 5, 5, 3, 3, 9)), "virtual_image",
+                          Matcher::kDefaultThreshold, 1),
+             0);
+    // Another reader's print is kept as stored.
+    const auto opaque = FingerGallery::Entry::fromKept(FingerGallery::Entry::decode("SIMFP:1:1")->toKept());
+    QCOMPARE(opaque->kind(), FingerGallery::Entry::Opaque);
+    QCOMPARE(opaque->bytes(), QByteArray("SIMFP:1:1"));
+    // A damaged copy is unusable, never misread: every truncation, and a
+    // sample's end past the minutiae.
+    for (qsizetype n = 0; n < kept.size(); n += (n < 64 ? 1 : 37))
+        QCOMPARE(FingerGallery::Entry::fromKept(kept.left(n))->kind(), FingerGallery::Entry::Unusable);
+    QByteArray bent = kept;
+    const qsizetype ends = 5 + qsizetype(entry->driver().size());
+    bent[ends + 5] = char(0x01); // the second sample's end past the minutiae
+    QCOMPARE(FingerGallery::Entry::fromKept(bent)->kind(), FingerGallery::Entry::Unusable);
+    QCOMPARE(FingerGallery::Entry::fromKept(QByteArray("\x02\x01", 2))->kind(), FingerGallery::Entry::Unusable);
 }
 
 namespace {

@@ -5,9 +5,9 @@
 #include "data/serverclock.h"
 #include "data/sql.h"
 #include "shell/globals.h"
-#include "support/testdb.h"
 #include "shell/installation.h"
 #include "shell/mdlconnection.h"
+#include "support/testdb.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,6 +45,7 @@ void copyRows(const QString& file, const Connection& to)
     }
     // The server's triggers keep their own counts of the rows copied.
     tables.removeAll(QStringLiteral("VERSIKARYAWAN"));
+    tables.removeAll(QStringLiteral("VERSIKARYAWANNIP"));
     inTransaction(to, [&] {
         for (const QString& table : tables) {
             QSqlQuery q = runQuery(from, QStringLiteral("SELECT * FROM ") + table);
@@ -175,7 +176,6 @@ void Databases::pinClock(const QDateTime& moment)
         }
     }
 }
-
 
 LockHolder::LockHolder(const QString& database, const QString& lockStatement)
 {
