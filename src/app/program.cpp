@@ -50,7 +50,10 @@ void writeDemoInstallation(const QString& file, const QString& reader)
     i.settingsDir = QStringLiteral("settings");
     i.reader = reader.isEmpty() ? QStringLiteral("simulated") : reader;
     i.camera = QStringLiteral("testpattern");
+    // It holds the scramble key and the default password.
+    keepOwnerOnly(file);
     i.save(file);
+    keepOwnerOnly(file);
 }
 
 void resetProgramState()
@@ -76,6 +79,8 @@ QString prepareDemoFolder(const QString& dir, const QString& reader)
     const QString installFile = d.filePath(QStringLiteral("install.ini"));
     if (!QFileInfo::exists(installFile))
         writeDemoInstallation(installFile, reader);
+    else
+        keepOwnerOnly(installFile); // a folder from before the demo wrote it owner-only
     applyInstallation(installFile);
     if (!reader.isEmpty()) {
         Installation run = Installation::current();
@@ -103,6 +108,8 @@ QString prepareDemoFolder(const QString& dir, const QString& reader)
     const QString saved = gAPPNAME;
     gAPPNAME = kDemoAppName;
     tvrPARM& parm = tvrPARM::instance();
+    if (QFileInfo::exists(parm.fileName()))
+        keepOwnerOnly(parm.fileName());
     if (parm.getRParm(SetupKey::COMPLETE, QString()).isEmpty()) {
         parm.setRParm(SetupKey::SERVER, unscrambleTEXT(inst.knownServers.value(0), inst.scrambleKey));
         parm.setRParm(SetupKey::DBAR1, DemoDb::kArDatabase);

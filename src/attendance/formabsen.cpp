@@ -496,7 +496,8 @@ void formABSEN::showPicture(QLabel* box, const QImage& img)
 void formABSEN::cmdDAFTAR_Click()
 {
     mdiUTAMA* main = mdiUTAMA::instance();
-    QWidget* w = main ? main->window(QStringLiteral("formKARYAWAN"), {dev}) : nullptr;
+    // The list acts for the employee whose touch offered it.
+    QWidget* w = main ? main->window(QStringLiteral("formKARYAWAN"), {dev, m_employee.userid}) : nullptr;
     if (!w) {
         MsgBox::show(this, QStringLiteral("Modul DATA KARYAWAN belum tersedia pada program ini."),
                      QStringLiteral("Informasi"), MsgBox::Information);

@@ -25,6 +25,10 @@ struct Installation {
     int matchThreshold = 0;    // score (0..100) a touch needs to match a print; 0: the calibrated default
     int loginTimeout = 5;      // seconds to wait for a server to accept a login
     int connectionTimeout = 5; // seconds to wait for a server to answer a request
+    // SQL Server: "yes" (the connection is encrypted), "no", or "strict" (TDS 8, ODBC Driver 18).
+    QString encrypt = QStringLiteral("yes");
+    // SQL Server: accept a server certificate this workstation does not trust.
+    bool trustServerCertificate = false;
 
     bool embedded() const { return engine == QStringLiteral("sqlite"); }
     bool postgresql() const { return engine == QStringLiteral("postgresql"); }

@@ -111,7 +111,7 @@ private slots:
         QTRY_VERIFY(!absen->findChild<QPushButton*>("cmdDAFTAR")->isHidden());
         formKARYAWAN* k = openDaftar(absen);
         QVERIFY(k);
-        QCOMPARE(gUSERID, QStringLiteral("MANAGER"));
+        QCOMPARE(k->admittedUser(), QStringLiteral("MANAGER"));
         QVERIFY(k->isModal());
         QVERIFY(!absen->isEnabled());
         QVERIFY(!absen->findChild<QTimer*>("tmrREARM")->isActive()); // the station lends its reader
