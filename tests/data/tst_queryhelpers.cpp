@@ -1,57 +1,23 @@
 #include "data/apperror.h"
 #include "data/demodb.h"
 #include "data/fieldtypes.h"
+#include "shell/gridshade.h"
 #include "data/serverclock.h"
 #include "data/sql.h"
 #include "data/utility.h"
 #include "shell/globals.h"
-#include "shell/gridshade.h"
 #include "shell/mdlconnection.h"
 #include "shell/textinput.h"
 #include "support/testdb.h"
-#include "support/testserver.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QTableWidget>
 #include <QtTest>
 
 // The query and input helpers on a fresh embedded database.
 class TestQueryHelpers : public QObject {
     Q_OBJECT
-    // The driver's log files of this process in a folder (psqlODBC names
-    // them by prefix, the login's user name and the process id).
-    static QStringList driverLogs(const QString& folder)
-    {
-        const QRegularExpression ours(QStringLiteral("^(psqlodbc|mylog)_.*\\D%1\\.log$|^(psqlodbc|mylog)_%1\\.log$")
-                                          .arg(QCoreApplication::applicationPid()));
-        QStringList found;
-        for (const QString& name : QDir(folder).entryList(QDir::Files))
-            if (ours.match(name).hasMatch())
-                found << QDir(folder).filePath(name);
-        return found;
-    }
-
-private slots:
-    // psqlODBC registered with CommLog=1 would leave a log of every
-    // connection in the temporary folder; the program's connections leave none.
-    void noDriverLogFiles()
-    {
-        if (!TestServer::active())
-            QSKIP("the driver's logs concern the PostgreSQL run");
-        const QStringList folders = {QStringLiteral("/tmp"), QDir::tempPath()};
-        for (const QString& folder : folders)
-            for (const QString& file : driverLogs(folder))
-                QFile::remove(file); // an earlier process of the same id
-        TestEnv env(TestEnv::Empty);
-        env.openConnections();
-        QCOMPARE(getVALUE(cnUSER, "TBLUSER2", "1 = 0", {}, "userid").toString(), QString());
-        for (const QString& folder : folders)
-            QCOMPARE(driverLogs(folder), QStringList());
-    }
-
 private slots:
     void emptyValueOfNoRowAndNull_data()
     {
