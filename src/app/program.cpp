@@ -53,7 +53,10 @@ void writeDemoInstallation(const QString& file, const QString& reader)
     i.settingsDir = QStringLiteral("settings");
     i.reader = reader.isEmpty() ? QStringLiteral("simulated") : reader;
     i.camera = QStringLiteral("testpattern");
+    // It holds the scramble key and the default password.
+    keepOwnerOnly(file);
     i.save(file);
+    keepOwnerOnly(file);
 }
 
 void resetProgramState()
@@ -81,16 +84,19 @@ QString prepareDemoFolder(const QString& dir, const QString& reader,
     const QString virtualImage = QStringLiteral("virtual-image");
     if (!QFileInfo::exists(installFile)) {
         writeDemoInstallation(installFile, reader);
-    } else if (!reader.isEmpty()) {
-        // The virtual image reader's enrollment replaces the demo fingers:
-        // a folder stays with the kind of fingers it was made with.
-        const QString made = Installation::load(installFile).reader;
-        if ((made == virtualImage) != (reader == virtualImage))
-            throw AppError(QStringLiteral("The demo folder %1 was made for the %2 reader; the %3 reader would "
-                                          "replace its fingers. Give that reader a folder of its own "
-                                          "(./scripts/demo.sh --virtual-reader adds \"-virtual\" to the folder's "
-                                          "name).")
-                               .arg(QDir::toNativeSeparators(dir), made, reader));
+    } else {
+        keepOwnerOnly(installFile); // a folder from before the demo wrote it owner-only
+        if (!reader.isEmpty()) {
+            // The virtual image reader's enrollment replaces the demo fingers:
+            // a folder stays with the kind of fingers it was made with.
+            const QString made = Installation::load(installFile).reader;
+            if ((made == virtualImage) != (reader == virtualImage))
+                throw AppError(QStringLiteral("The demo folder %1 was made for the %2 reader; the %3 reader would "
+                                              "replace its fingers. Give that reader a folder of its own "
+                                              "(./scripts/demo.sh --virtual-reader adds \"-virtual\" to the folder's "
+                                              "name).")
+                                   .arg(QDir::toNativeSeparators(dir), made, reader));
+        }
     }
     applyInstallation(installFile);
     if (!reader.isEmpty()) {
@@ -119,6 +125,8 @@ QString prepareDemoFolder(const QString& dir, const QString& reader,
     const QString saved = gAPPNAME;
     gAPPNAME = kDemoAppName;
     tvrPARM& parm = tvrPARM::instance();
+    if (QFileInfo::exists(parm.fileName()))
+        keepOwnerOnly(parm.fileName());
     if (parm.getRParm(SetupKey::COMPLETE, QString()).isEmpty()) {
         parm.setRParm(SetupKey::SERVER, unscrambleTEXT(inst.knownServers.value(0), inst.scrambleKey));
         parm.setRParm(SetupKey::DBAR1, DemoDb::kArDatabase);

@@ -667,7 +667,8 @@ void formABSEN::cmdDAFTAR_Click()
         return;
     gUSERID = m_daftarUser;
     mdiUTAMA* main = mdiUTAMA::instance();
-    QWidget* w = main ? main->window(QStringLiteral("formKARYAWAN"), {dev}) : nullptr;
+    // The list acts for the employee whose touch offered it.
+    QWidget* w = main ? main->window(QStringLiteral("formKARYAWAN"), {dev, m_employee.userid}) : nullptr;
     if (!w) {
         MsgBox::show(this, QStringLiteral("Modul DATA KARYAWAN belum tersedia pada program ini."),
                      QStringLiteral("Informasi"), MsgBox::Information);

@@ -3,6 +3,9 @@
 
 // The contract number (NOPK) as both document windows take it.
 
+// Characters the NOPK columns hold; the number boxes take no more.
+inline constexpr int kContractNumberLength = 12;
+
 // True when the text is one or more digits and nothing else.
 bool isContractNumber(const QString& text);
 

@@ -121,6 +121,7 @@ void formBPKB::buildControls()
 
     txtNOPK = new QLineEdit(this);
     txtNOPK->setObjectName(QStringLiteral("txtNOPK"));
+    txtNOPK->setMaxLength(kContractNumberLength);
     lblNAMA = label("lblNAMA");
     txtPOSKO = new QLineEdit(this);
     txtPOSKO->setObjectName(QStringLiteral("txtPOSKO"));
@@ -500,7 +501,7 @@ void formBPKB::cmdSIMPAN_Click()
     r.tandatangan = bytes[2];
     if (hasPicture(Image[3]))
         r.sk = bytes[3];
-    r.userId = gUSERID;
+    r.userId = m_user;
     try {
         BpkbRelease::saveRequest(r);
     } catch (const AppError& e) {
@@ -524,7 +525,7 @@ void formBPKB::cmdSAVEDATA_Click()
         const std::optional<QByteArray> b = getFILESTREAM(photoFile(n, BpkbRelease::kSuffix[4]), this);
         if (!b)
             return;
-        BpkbRelease::saveCollection(n, *b, gUSERID);
+        BpkbRelease::saveCollection(n, *b, m_user);
     } catch (const AppError& e) {
         showFailure(e.description());
         return;

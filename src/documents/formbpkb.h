@@ -16,6 +16,8 @@ class QPushButton;
 // 1-4, posko, Simpan) or the collection (slot 5, SAVE DATA).
 class formBPKB : public QWidget {
     Q_OBJECT
+    // The user the login admitted to this window, recorded with every save.
+    Q_PROPERTY(QString admittedUser READ admittedUser WRITE setAdmittedUser)
 public:
     explicit formBPKB(QWidget* parent = nullptr, CameraFactory camera = {});
     ~formBPKB() override;
@@ -23,6 +25,8 @@ public:
     CaptureSession* capture() const { return m_capture; }
     // The document folder, recomputed each time the window becomes active.
     QString sFOLDER() const;
+    QString admittedUser() const { return m_user; }
+    void setAdmittedUser(const QString& user) { m_user = user; }
     // The stage the last accepted contract was offered in.
     BpkbRelease::Stage stage() const { return m_stage; }
 
@@ -77,6 +81,7 @@ private:
     QPushButton* cmdCLEAR;
     CaptureSession* m_capture;
     QString m_nama; // the consumer's name, stored with the request
+    QString m_user; // who was admitted; a later login elsewhere does not change it
     BpkbRelease::Stage m_stage = BpkbRelease::Stage::NewRequest;
     bool m_placed = false;
 };

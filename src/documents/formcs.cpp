@@ -94,6 +94,7 @@ void formCS::buildControls()
     QLabel* Label27 = label("Label27", QStringLiteral(":"));
     txtNOPK = new QLineEdit(this);
     txtNOPK->setObjectName(QStringLiteral("txtNOPK"));
+    txtNOPK->setMaxLength(kContractNumberLength);
     lblNAMA = label("lblNAMA");
     txtKET = new QLineEdit(this);
     txtKET->setObjectName(QStringLiteral("txtKET"));

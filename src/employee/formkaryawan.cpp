@@ -234,6 +234,7 @@ void formKARYAWAN::buildControls()
         });
     }
     m_leave->watch(txtNIP, [this] { return leaveNIP(); });
+    m_leave->watch(txtNAMA, [this] { return nameFits(); });
     m_leave->watch(txtUSERID, [this] { return leaveUSERID(); });
     // A pos sales code belongs to one posko.
     m_leave->onArrive(txtPOSKO, [this] {
@@ -499,6 +500,17 @@ bool formKARYAWAN::leaveNIP()
     return false;
 }
 
+bool formKARYAWAN::nameFits()
+{
+    // The name column is varchar: a character outside the code page would be stored as "?".
+    const QString refusal = codePageRefusal(QStringLiteral("Nama Karyawan"), txtNAMA->text());
+    if (refusal.isEmpty())
+        return true;
+    refuse(txtNAMA, refusal, kInfo);
+    txtNAMA->selectAll();
+    return false;
+}
+
 bool formKARYAWAN::leaveUSERID()
 {
     const QString id = txtUSERID->text();
@@ -606,6 +618,9 @@ void formKARYAWAN::failed(const QString& description)
 
 void formKARYAWAN::cmdSAVE_Click()
 {
+    // Save's access key clicks without the focus leaving the field: its check runs first.
+    if (!m_leave->passFocused(this) || !nameFits())
+        return;
     // The picture saved is the one kept, never a live frame.
     m_photo->stopCapture();
     EmployeeRecord r = panelRecord();
@@ -645,7 +660,7 @@ void formKARYAWAN::cmdSAVE_Click()
         std::optional<QByteArray> picture;
         if (m_photo->holdsPhoto())
             picture = getFILESTREAM(m_photo->photoFile(r.nip), this);
-        const SaveOutcome out = saveEmployee(r, bNEW, picture, getSERVERDATE(), gKODECAB, gUSERID);
+        const SaveOutcome out = saveEmployee(r, bNEW, picture, getSERVERDATE(), gKODECAB, m_user);
         if (out.result == SaveOutcome::NipTaken) {
             refuse(txtNIP,
                    QStringLiteral("N I P : ") + r.nip + QStringLiteral(" Sudah ada dicab ") + out.takenCabang +

@@ -19,6 +19,8 @@ class QTableWidget;
 // open the finger enrollment for the selected one (F1).
 class formKARYAWAN : public QWidget {
     Q_OBJECT
+    // The user the station admitted to this window, recorded with every save.
+    Q_PROPERTY(QString admittedUser READ admittedUser WRITE setAdmittedUser)
 public:
     // devices: the station's reader (handed on to the enrollment), the camera.
     explicit formKARYAWAN(QWidget* parent = nullptr, EmployeeDevices devices = {});
@@ -36,6 +38,8 @@ public:
     void CLEAR_TEXT();
     void DISPLAY_DATA();
     EmployeePhoto* photo() const { return m_photo; }
+    QString admittedUser() const { return m_user; }
+    void setAdmittedUser(const QString& user) { m_user = user; }
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
@@ -57,6 +61,8 @@ private:
     void departmentChanged(bool fin);
     bool leaveNIP();
     bool leaveUSERID();
+    // False, with its message, when the name holds a character the name column cannot.
+    bool nameFits();
     void leaveCode(QLineEdit* box);
     void enterCode(QLineEdit* box);
     void describeCode(QLineEdit* box);
@@ -96,4 +102,5 @@ private:
 
     EmployeeDevices m_devices;
     QString m_drawnNip; // the temporary number the last save drew
+    QString m_user;     // who was admitted; a later touch or login does not change it
 };

@@ -214,6 +214,7 @@ void formLOGIN::cmdOK_Click()
         return;
     gLOGINOK = true;
     gUSERID = txtUSERID->text();
+    const QString admitted = gUSERID;
     const int bag = nBAG;
     const LoginGate::PasswordCheck check = m_lastCheck;
     closeLogin();
@@ -236,7 +237,7 @@ void formLOGIN::cmdOK_Click()
     case Decision::OpenCS:
     case Decision::OpenBPKB:
     case Decision::OpenRekap:
-        openModule(d);
+        openModule(d, admitted);
         break;
     case Decision::None:
         break;
@@ -248,11 +249,13 @@ void formLOGIN::cmdOK_Click()
         main->setPanelText(9, shown);
 }
 
-void formLOGIN::openModule(Decision d)
+void formLOGIN::openModule(Decision d, const QString& user)
 {
     const QString kind = LoginGate::moduleKind(d);
     mdiUTAMA* main = mdiUTAMA::instance();
-    if (main && main->showWindow(kind))
+    WindowContext admitted;
+    admitted.userId = user;
+    if (main && main->showWindow(kind, admitted))
         return;
     // Without its window the module cannot open; say so rather than show nothing.
     const QString name = d == Decision::OpenCS     ? QStringLiteral("CS (FOTO KONSUMEN)")

@@ -32,7 +32,8 @@ private:
     bool validateUSERID();
     void cmdOK_Click();
     void cmdCANCEL_Click();
-    void openModule(LoginGate::Decision d);
+    // Opens the module's window for the user just admitted.
+    void openModule(LoginGate::Decision d, const QString& user);
     void closeLogin();
 
     QLineEdit* txtUSERID;

@@ -22,6 +22,8 @@ const QString port = QStringLiteral("Database/Port");
 const QString dataDir = QStringLiteral("Database/DataDir");
 const QString loginTimeout = QStringLiteral("Database/LoginTimeout");
 const QString connectionTimeout = QStringLiteral("Database/ConnectionTimeout");
+const QString encrypt = QStringLiteral("Database/Encrypt");
+const QString trustServerCertificate = QStringLiteral("Database/TrustServerCertificate");
 const QString documentRoot = QStringLiteral("Paths/DocumentRoot");
 const QString paramFile = QStringLiteral("Paths/ParamFile");
 const QString stationDir = QStringLiteral("Paths/StationDir");
@@ -31,6 +33,19 @@ const QString camera = QStringLiteral("Devices/Camera");
 const QString matchThreshold = QStringLiteral("Devices/MatchThreshold");
 const QString stationKeepDays = QStringLiteral("Station/KeepDays");
 } // namespace Key
+
+// A yes/no setting; anything else is an error, never a silent default.
+bool yesNo(const QSettings& s, const QString& key, bool byDefault, const QString& path)
+{
+    const QString v = s.value(key).toString().trimmed().toLower();
+    if (v.isEmpty())
+        return byDefault;
+    if (v == QLatin1String("yes") || v == QLatin1String("true") || v == QLatin1String("1"))
+        return true;
+    if (v == QLatin1String("no") || v == QLatin1String("false") || v == QLatin1String("0"))
+        return false;
+    throw AppError(QStringLiteral("%1 in %2 must be yes or no, not \"%3\".").arg(key, path, v));
+}
 
 QString folder(const QDir& base, const QString& value)
 {
@@ -63,6 +78,12 @@ Installation Installation::load(const QString& path)
     i.dataDir = folder(base, s.value(Key::dataDir).toString());
     i.loginTimeout = qBound(1, s.value(Key::loginTimeout, i.loginTimeout).toInt(), 600);
     i.connectionTimeout = qBound(1, s.value(Key::connectionTimeout, i.connectionTimeout).toInt(), 600);
+    i.trustServerCertificate = yesNo(s, Key::trustServerCertificate, false, path);
+    const QString encrypt = s.value(Key::encrypt).toString().trimmed().toLower();
+    if (encrypt == QLatin1String("strict"))
+        i.encrypt = encrypt;
+    else if (!encrypt.isEmpty())
+        i.encrypt = yesNo(s, Key::encrypt, true, path) ? QStringLiteral("yes") : QStringLiteral("no");
     i.documentRoot = folder(base, s.value(Key::documentRoot).toString());
     i.paramFile = folder(base, s.value(Key::paramFile).toString());
     i.stationDir = folder(base, s.value(Key::stationDir).toString());

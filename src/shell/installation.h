@@ -26,6 +26,10 @@ struct Installation {
     int loginTimeout = 5;      // seconds to wait for a server to accept a login
     int connectionTimeout = 5; // seconds to wait for a server to answer a request
     int stationKeepDays = 90;  // days an applied touch stays in the station's journal
+    // SQL Server: "yes" (the connection is encrypted), "no", or "strict" (TDS 8, ODBC Driver 18).
+    QString encrypt = QStringLiteral("yes");
+    // SQL Server: accept a server certificate this workstation does not trust.
+    bool trustServerCertificate = false;
 
     bool embedded() const { return engine == QStringLiteral("sqlite"); }
     bool postgresql() const { return engine == QStringLiteral("postgresql"); }

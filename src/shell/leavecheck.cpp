@@ -57,6 +57,23 @@ void LeaveCheck::onArrive(QWidget* field, std::function<void()> action)
     field->installEventFilter(this);
 }
 
+bool LeaveCheck::passFocused(QWidget* window)
+{
+    // A check under way (its message box clicked through) is not run again.
+    if (m_checking)
+        return false;
+    QWidget* field = window->focusWidget();
+    const auto it = m_checks.constFind(field);
+    if (it == m_checks.constEnd() || !field->isVisible())
+        return true;
+    m_checking = true;
+    const bool accepted = it.value()();
+    m_checking = false;
+    if (!accepted)
+        field->setFocus(Qt::OtherFocusReason);
+    return accepted;
+}
+
 bool LeaveCheck::eventFilter(QObject* obj, QEvent* ev)
 {
     if (ev->type() == QEvent::FocusIn && !m_checking && movedByUser(ev)) {

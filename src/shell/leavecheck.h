@@ -22,6 +22,11 @@ public:
     // Runs when the focus arrives in the field from another control of the window.
     void onArrive(QWidget* field, std::function<void()> action);
     bool isChecking() const { return m_checking; }
+    // Runs the check of the watched field of `window` that still holds the
+    // focus, refusing as leaving it would: a button's access key clicks the
+    // button while the focus stays in the field. True when there is nothing
+    // to check or the field lets go.
+    bool passFocused(QWidget* window);
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;

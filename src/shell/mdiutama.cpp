@@ -117,12 +117,14 @@ QWidget* mdiUTAMA::window(const QString& kind, const WindowContext& context)
         if (!w) return nullptr;
         w->setAttribute(Qt::WA_DeleteOnClose);
     }
+    if (!context.userId.isEmpty() && w->metaObject()->indexOfProperty(kAdmittedUser) >= 0)
+        w->setProperty(kAdmittedUser, context.userId);
     return w;
 }
 
-QWidget* mdiUTAMA::showWindow(const QString& kind)
+QWidget* mdiUTAMA::showWindow(const QString& kind, const WindowContext& context)
 {
-    QWidget* w = window(kind);
+    QWidget* w = window(kind, context);
     if (!w) return nullptr;
     QMdiSubWindow* sub = nullptr;
     for (QMdiSubWindow* s : m_area->subWindowList())

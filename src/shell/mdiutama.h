@@ -2,6 +2,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QString>
 #include <concepts>
 #include <functional>
 
@@ -12,7 +13,13 @@ class QMdiArea;
 // What a window hands to the one it opens through the catalogue.
 struct WindowContext {
     FingerReader* reader = nullptr; // the opener's reader, lent while the window is open
+    // The user admitted to the window (by the login, or at the station); a
+    // window that records its user keeps this one, whatever later logins do.
+    QString userId;
 };
+
+// The property through which a window that records its user is told who was admitted to it.
+inline constexpr char kAdmittedUser[] = "admittedUser";
 
 // The main window: the frame the other windows open in, its menu and its
 // status bar. Each window kind has one instance, created when first shown.
@@ -35,10 +42,11 @@ public:
     }
     static bool isRegistered(const QString& kind);
     // The program-wide instance of a kind, created on first use with the
-    // opener's context (nullptr when unknown).
+    // opener's context (nullptr when unknown). A context naming a user admits
+    // that user to the window, a new one or the one already open.
     QWidget* window(const QString& kind, const WindowContext& context = {});
     // Shows the kind's instance inside the frame, or brings it to the front.
-    QWidget* showWindow(const QString& kind);
+    QWidget* showWindow(const QString& kind, const WindowContext& context = {});
 
     void setPanelText(int panel, const QString& text);
     QString panelText(int panel) const;

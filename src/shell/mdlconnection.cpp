@@ -34,19 +34,43 @@ QString makeCONNSTRING(const QString& login, const QString& password, const QStr
         // The driver has no request timeout; the server's own ends any
         // statement (a lock wait included) that runs longer, and comes back
         // with every reconnection.
-        return QStringLiteral(
-                   "DRIVER={%1};SERVER=%2;%3DATABASE=%4;UID=%5;PWD=%6;pqopt={options=-cstatement_timeout=%7}")
+        // psqlODBC as Debian registers it logs every connection into the
+        // temporary folder (CommLog=1); the driver's logs stay off here.
+        return QStringLiteral("DRIVER={%1};SERVER=%2;%3DATABASE=%4;UID=%5;PWD=%6;CommLog=0;Debug=0;"
+                              "pqopt={options=-cstatement_timeout=%7}")
             .arg(driver, odbcValue(server), port, odbcValue(database), odbcValue(login), odbcValue(password))
             .arg(qint64(inst.connectionTimeout) * 1000);
     }
-    QString text = QStringLiteral("DRIVER={%1};SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;TrustServerCertificate=yes")
-                       .arg(driver, odbcValue(server), odbcValue(database), odbcValue(login), odbcValue(password));
+    QString text =
+        QStringLiteral("DRIVER={%1};SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;Encrypt=%6;TrustServerCertificate=%7")
+            .arg(driver, odbcValue(server), odbcValue(database), odbcValue(login), odbcValue(password),
+                 odbcValue(inst.encrypt), inst.trustServerCertificate ? QStringLiteral("yes") : QStringLiteral("no"));
     // FreeTDS, left to choose, falls back to the Sybase protocol when a server
     // does not answer, and then never gives up: the login timeout is honoured
     // only with the SQL Server protocol named.
     if (inst.odbcDriver.contains(QStringLiteral("FreeTDS"), Qt::CaseInsensitive))
         text += QStringLiteral(";TDS_Version=7.4");
     return text;
+}
+
+QString connectionFailure(const QString& description)
+{
+    // The driver's words for a certificate it could not check: OpenSSL's on
+    // Linux, Schannel's on Windows (an unknown issuer, or a name that differs).
+    static const QStringList untrusted = {QStringLiteral("certificate verify failed"),
+                                          QStringLiteral("issued by an authority that is not trusted"),
+                                          QStringLiteral("target principal name is incorrect")};
+    const Installation& inst = Installation::current();
+    if (inst.embedded() || inst.postgresql() || inst.trustServerCertificate)
+        return description;
+    for (const QString& words : untrusted)
+        if (description.contains(words, Qt::CaseInsensitive))
+            return description +
+                   QStringLiteral("\n\nThis workstation does not trust the server's certificate. Install the "
+                                  "certificate of the authority that issued it on this workstation; only where "
+                                  "the network to the server is trusted, set Database/TrustServerCertificate=yes "
+                                  "in the installation settings file.");
+    return description;
 }
 
 QString embeddedDatabaseFile(const QString& database)
@@ -72,8 +96,12 @@ void openCONNECTION(Connection& cn, const QString& login, const QString& passwor
         return;
     }
     const Installation& inst = Installation::current();
-    cn.open(inst.postgresql() ? Engine::PostgreSql : Engine::SqlServer, database,
-            makeCONNSTRING(login, password, database, server), {}, {}, inst.loginTimeout, inst.connectionTimeout);
+    try {
+        cn.open(inst.postgresql() ? Engine::PostgreSql : Engine::SqlServer, database,
+                makeCONNSTRING(login, password, database, server), {}, {}, inst.loginTimeout, inst.connectionTimeout);
+    } catch (const AppError& e) {
+        throw AppError(connectionFailure(e.description()), e.isTransient() ? AppError::Transient : AppError::Refused);
+    }
 }
 
 RecordsetPtr openRS(const Connection& cn, const QString& table, const QString& where, const QVariantList& values,

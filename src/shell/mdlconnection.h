@@ -6,6 +6,9 @@
 // PostgreSQL, with the installation's port if it gives one). Values are
 // braced so that a ";" in a password cannot add keywords.
 QString makeCONNSTRING(const QString& login, const QString& password, const QString& database, const QString& server);
+// A refused connection's description; where the server's certificate was
+// not trusted, followed by what to change.
+QString connectionFailure(const QString& description);
 // Opens cn afresh on the installation's engine; a refusal fails with the
 // server's description.
 void openCONNECTION(Connection& cn, const QString& login, const QString& password, const QString& database,

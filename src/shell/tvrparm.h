@@ -10,6 +10,12 @@ inline const QString PWD = QStringLiteral("PWD");
 inline const QString COMPLETE = QStringLiteral("COMPLETE");
 } // namespace SetupKey
 
+// Makes path a file only its owner can read and write, before and after
+// secrets are written into it: created so when missing, narrowed when
+// others could read it, then checked. A link is refused. Fails with a
+// description. (On Windows the folder's access list guards it instead.)
+void keepOwnerOnly(const QString& path);
+
 // The program's only access to the per-user settings store: application
 // gAPPNAME, section "Setup".
 class tvrPARM {
@@ -26,6 +32,8 @@ public:
     // Where the store lives: the user's own store, or (demo and tests) an INI
     // scope in a folder of their own.
     static void useFolder(const QString& folder);
+    // The store's file (on Windows the user's store is the registry).
+    QString fileName() const;
 
 private:
     bool m_error = false;

@@ -59,8 +59,8 @@ struct Bench {
     Bench()
     {
         env.openBranch();
-        gUSERID = QStringLiteral("BUDI");
         w = std::make_unique<formBPKB>(nullptr, fakeCameras(&cam));
+        w->setAdmittedUser(QStringLiteral("BUDI"));
         w->show();
         if (!QTest::qWaitForWindowActive(w.get()))
             std::printf("  (window not active)\n");

@@ -9,8 +9,10 @@
 #include "documents/imagereport.h"
 #include "login/formlogin.h"
 #include "shell/globals.h"
+#include "shell/installation.h"
 #include "shell/mdiutama.h"
 #include "shell/msgbox.h"
+#include "shell/scramble.h"
 #include "support/testdb.h"
 
 #include <QAction>
@@ -21,6 +23,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -130,9 +133,9 @@ private slots:
     {
         env = std::make_unique<TestEnv>(TestEnv::Demo, kClock);
         env->openBranch();
-        gUSERID = QStringLiteral("BUDI");
         cam = CameraLog();
         w = std::make_unique<formBPKB>(nullptr, fakeCameras(&cam));
+        w->setAdmittedUser(QStringLiteral("BUDI"));
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
     }
@@ -204,6 +207,8 @@ private slots:
         QTest::newRow("not found") << "99" << notAR.arg("010000099") << none << QStringList() << "" << "" << "";
         QTest::newRow("eight digits") << "01234567" << notAR.arg("011234567") << none << QStringList() << "" << ""
                                       << "";
+        QTest::newRow("longer than the column") << "0100000110123456789012345" << notAR.arg("010000011012") << none
+                                                << QStringList() << "" << "" << "";
         QTest::newRow("remark set") << "14" << notAR.arg("010000014") << none << QStringList() << "" << "" << "";
         QTest::newRow("TGLBY NULL") << "15" << unpaid.arg("010000015") << none << QStringList() << "" << "" << "";
         QTest::newRow("TGLBY blank") << "16" << unpaid.arg("010000016") << none << QStringList() << "" << "" << "";
@@ -388,7 +393,7 @@ private slots:
     void repeatedSave()
     {
         const QVariantMap before = request("010000012");
-        gUSERID = QStringLiteral("SITI");
+        w->setAdmittedUser(QStringLiteral("SITI"));
         enter("12");
         typePosko("A03");
         takePhoto(2);
@@ -445,7 +450,7 @@ private slots:
     // The collection photo goes into both tables, same bytes.
     void collection()
     {
-        gUSERID = QStringLiteral("DEWI");
+        w->setAdmittedUser(QStringLiteral("DEWI"));
         enter("21");
         button("cmdSTART5")->click();
         QCOMPARE(enabled(), (QStringList{"cmdSAVE5", "cmdSTOP5", "cmdCLEAR"}));
@@ -648,6 +653,108 @@ private slots:
         QCOMPARE(q.value(0).toString(), QStringLiteral("010000001"));
         QCOMPARE(q.value(2).toByteArray(), QByteArray("other workstation"));
         QVERIFY(!q.next());
+    }
+
+    // The window records the user the login admitted to it, whatever a later
+    // login does: one refused for want of the right, one cancelled, or one of
+    // another user admitted to the window (who then records in it).
+    void admittedUserKept_data()
+    {
+        QTest::addColumn<QString>("later");   // the next login's user, "" to cancel it
+        QTest::addColumn<QString>("refusal"); // what that login says
+        QTest::addColumn<QString>("typed");   // the contract then saved: 11 Simpan, 21 SAVE DATA
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("recorded");
+        const QString noRight = "Anda tidak punya hak akses untuk buka program BPKB...!";
+        QTest::newRow("SITI refused, Simpan") << "SITI" << noRight << "11"
+                                              << "USERID"
+                                              << "BUDI";
+        QTest::newRow("SITI refused, SAVE DATA") << "SITI" << noRight << "21"
+                                                 << "USERID3"
+                                                 << "BUDI";
+        QTest::newRow("cancelled, Simpan") << ""
+                                           << ""
+                                           << "11"
+                                           << "USERID"
+                                           << "BUDI";
+        QTest::newRow("cancelled, SAVE DATA") << ""
+                                              << ""
+                                              << "21"
+                                              << "USERID3"
+                                              << "BUDI";
+        QTest::newRow("ADMIN admitted, Simpan") << "ADMIN"
+                                                << ""
+                                                << "11"
+                                                << "USERID"
+                                                << "ADMIN";
+    }
+    void admittedUserKept()
+    {
+        QFETCH(QString, later);
+        QFETCH(QString, refusal);
+        QFETCH(QString, typed);
+        QFETCH(QString, column);
+        QFETCH(QString, recorded);
+        w.reset();
+        registerWindows();
+        mdiUTAMA::registerWindow("formBPKB", [this] { return new formBPKB(nullptr, fakeCameras(&cam)); });
+        // BUDI and SITI (level 3) touched the station today.
+        for (const char* user : {"BUDI", "SITI"})
+            TestEnv::exec(cnAR,
+                          "INSERT INTO GENERATE (userid, password, mykey, nmkomputer, status) VALUES (?, ?, ?, ?, ?)",
+                          {user, scrambleTEXT(QString::fromLatin1(user).toLower(), Installation::current().scrambleKey),
+                           "ab123CDEFG", "05-03-2024 07:55:10", "IN"});
+        mdiUTAMA main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        // The helpers act on the window the login opened; the frame owns it.
+        const auto giveBack = qScopeGuard([this] { (void)w.release(); });
+        auto login = [&main](const QString& user, const QString& password) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the last login window gone
+            main.findChild<QAction*>("mnuMENU_2")->trigger();
+            auto* l = qobject_cast<formLOGIN*>(main.area()->activeSubWindow()->widget());
+            if (!l)
+                return false;
+            if (user.isEmpty()) {
+                l->findChild<QPushButton*>("cmdCANCEL")->click();
+                return true;
+            }
+            auto* u = l->findChild<QLineEdit*>("txtUSERID");
+            u->setFocus();
+            QTest::keyClicks(u, user);
+            QTest::keyClick(u, Qt::Key_Return);
+            QTest::keyClicks(l->findChild<QLineEdit*>("txtPASSWORD"), password);
+            l->findChild<QPushButton*>("cmdOK")->click();
+            return true;
+        };
+        QVERIFY(login("BUDI", "budi"));
+        QVERIFY(MsgBox::takeShown().isEmpty());
+        w.reset(qobject_cast<formBPKB*>(main.window("formBPKB")));
+        QVERIFY(w);
+        QCOMPARE(w->admittedUser(), QStringLiteral("BUDI"));
+
+        QVERIFY(login(later, later.toLower()));
+        QStringList shown;
+        for (const MsgBox::Shown& b : MsgBox::takeShown())
+            shown << b.text;
+        QCOMPARE(shown.join(" / "), refusal);
+        QCOMPARE(qobject_cast<formBPKB*>(main.window("formBPKB")), w.get()); // still open, the same window
+
+        main.area()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+        enter(typed);
+        const QString n = box("txtNOPK")->text();
+        if (typed == "11") {
+            typePosko("A01");
+            for (int k = 1; k <= 3; ++k)
+                takePhoto(k);
+            button("cmdSIMPAN")->click();
+            QCOMPARE(MsgBox::takeShown().value(0).text, QStringLiteral("DATA TELAH DISIMPAN"));
+        } else {
+            takePhoto(5);
+            button("cmdSAVEDATA")->click();
+            QVERIFY(MsgBox::takeShown().isEmpty());
+        }
+        QCOMPARE(request(n)[column].toString(), recorded);
     }
 
     // Through the menu and the login: the window opens in the main window,

@@ -120,6 +120,8 @@ private slots:
         QTest::newRow("345") << "345" << "" << notCS.arg("010000345") << "" << "" << false;
         QTest::newRow("eight digits") << "01234567" << "" << notCS.arg("011234567") << "" << "" << false;
         QTest::newRow("ten digits") << "0100000110" << "" << notCS.arg("0100000110") << "" << "" << false;
+        QTest::newRow("longer than the column") << "0100000110123456789012345" << "" << notCS.arg("010000011012")
+                                                << "" << "" << false;
         QTest::newRow("no DATACS row") << "25" << "" << notCS.arg("010000025") << "" << "" << false;
         QTest::newRow("empty") << "" << "" << "" << "" << "" << false;
     }

@@ -27,7 +27,6 @@ struct EmployeeWindow {
     explicit EmployeeWindow(TestEnv::Rows rows = TestEnv::Demo) : env(rows)
     {
         env.openBranch();
-        gUSERID = QStringLiteral("MANAGER");
         FileDialog::setScripted(true);
     }
     ~EmployeeWindow()
@@ -40,6 +39,7 @@ struct EmployeeWindow {
         EmployeeDevices devices;
         devices.camera = [](QObject* parent) { return new TestPatternCamera({}, parent); };
         w = std::make_unique<formKARYAWAN>(nullptr, devices);
+        w->setAdmittedUser(QStringLiteral("MANAGER"));
         w->show();
         return QTest::qWaitForWindowActive(w.get());
     }
@@ -89,9 +89,12 @@ struct EmployeeWindow {
         QTest::keyClicks(b, text);
         QTest::keyClick(b, Qt::Key_Return);
     }
-    // The fields a save needs, set without leaving any field.
+    // The fields a save needs, set without leaving any field; the focus
+    // first rests where no field check waits (Save runs the check of the
+    // field that holds the focus).
     void fill(const QString& nip, const QString& name, const QString& posko = "101", const QString& possales = "P01")
     {
+        option("optAKTIF_0")->setFocus();
         box("txtNIP")->setText(nip);
         box("txtNAMA")->setText(name);
         box("txtPOSKO")->setText(posko);

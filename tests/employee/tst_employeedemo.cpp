@@ -111,7 +111,7 @@ private slots:
         QTRY_VERIFY(!absen->findChild<QPushButton*>("cmdDAFTAR")->isHidden());
         formKARYAWAN* k = openDaftar(absen);
         QVERIFY(k);
-        QCOMPARE(gUSERID, QStringLiteral("MANAGER"));
+        QCOMPARE(k->admittedUser(), QStringLiteral("MANAGER"));
         QVERIFY(k->isModal());
         QVERIFY(!absen->isEnabled());
         QVERIFY(!absen->findChild<QTimer*>("tmrREARM")->isActive()); // the station lends its reader
@@ -138,6 +138,7 @@ private slots:
         button(k, "cmdSTART")->click();
         QMetaObject::invokeMethod(k->photo()->capture()->frameTimer(), "timeout");
         button(k, "cmdSAVE1")->click();
+        gUSERID = QStringLiteral("SITI"); // the last login's user is not the list's
         button(k, "cmdSAVE")->click();
         QVERIFY(MsgBox::takeShown().isEmpty());
         QSqlQuery row = runQuery(cnUSER, "SELECT namakaryawan, dept, possales, aotagih1, userid, userinput "

@@ -1,11 +1,21 @@
 #include "data/browsedriver.h"
 #include "employeewindow.h"
 
+#include <QSignalSpy>
+#include <memory>
+
 // The record panel's fields as a user leaves them: the NIP and user-id
 // checks of a new employee, the code fields and their labels, the keys.
 class tst_employeefields : public QObject {
     Q_OBJECT
     std::unique_ptr<EmployeeWindow> t;
+
+    // Types text as keystrokes carrying it, beyond Latin-1 too.
+    static void type(QLineEdit* box, const QString& text)
+    {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 
     void startAdding()
     {
@@ -292,6 +302,135 @@ private slots:
         QCOMPARE(t->focused(), QStringLiteral("txtPOSKO"));
         QCOMPARE(t->box("txtPOSSALES")->text(), QString());
         QCOMPARE(t->label("lblPOSSALES")->text(), QString());
+    }
+
+    // Alt+S clicks Save while the focus stays in the field: the field's own
+    // check runs first and refuses as leaving it would; a code field gets
+    // its validator (the browse window) before the save.
+    void accessKeySave_data()
+    {
+        QTest::addColumn<QString>("nip");   // head office's (FIN 1010009, MKT 1010008), or the one typed
+        QTest::addColumn<QString>("dept");  // department button clicked then
+        QTest::addColumn<QString>("field"); // typed into last; the focus stays there
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pick"); // typed in the browse window, "" closes it; "-": none opens
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("column"); // of the employee's row after the save
+        QTest::addColumn<QString>("stored");
+        const QString none = "<no row>";
+        QTest::newRow("NIP not at head office")
+            << "7777777"
+            << "optDEPT_0"
+            << "txtNIP"
+            << "7777777"
+            << "-" << QStringList{"Tamvira: N I P : 7777777 tidak ada di data HRD PUSAT....!"} << "namakaryawan"
+            << none;
+        QTest::newRow("user id unknown") << "1010009"
+                                         << "optDEPT_0"
+                                         << "txtUSERID"
+                                         << "ZZZ"
+                                         << "-" << QStringList{"Tamvira: User Id : ZZZ tidak ada di Table User ....!"}
+                                         << "userid" << none;
+        QTest::newRow("user id known") << "1010009"
+                                       << "optDEPT_0"
+                                       << "txtUSERID"
+                                       << "budi"
+                                       << "-" << QStringList() << "userid"
+                                       << "BUDI";
+        QTest::newRow("posko unknown, browse closed")
+            << "1010009"
+            << "optDEPT_0"
+            << "txtPOSKO"
+            << "ZZ9"
+            << "" << QStringList{"Info: Kode Cab/Posko tidak boleh kosong ....!"} << "posko" << none;
+        QTest::newRow("surveyor picked in the browse window") << "1010008"
+                                                              << "optDEPT_1"
+                                                              << "txtAOKODE"
+                                                              << "S00"
+                                                              << "S0003" << QStringList() << "aokode"
+                                                              << "S0003";
+        QTest::newRow("name outside the code page")
+            << "1010009"
+            << "optDEPT_0"
+            << "txtNAMA" << QString::fromUtf8("王小明") << "-"
+            << QStringList{QString::fromUtf8("Info: Nama Karyawan tidak boleh berisi karakter \"王\". Gunakan huruf "
+                                             "Latin, angka dan tanda baca saja.")}
+            << "namakaryawan" << none;
+    }
+    void accessKeySave()
+    {
+        QFETCH(QString, nip);
+        QFETCH(QString, dept);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, pick);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        startAdding();
+        const bool typingNip = field == "txtNIP";
+        t->fill(typingNip ? QString() : nip, "SOMEONE");
+        t->option(qPrintable(dept))->click();
+        QLineEdit* box = t->box(qPrintable(field));
+        box->clear();
+        box->setFocus();
+        type(box, typed);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QVERIFY(MsgBox::takeShown().isEmpty());
+
+        std::unique_ptr<BrowseDriver> browse;
+        if (pick != "-")
+            browse = std::make_unique<BrowseDriver>([pick](formBROWSE* b) {
+                if (pick.isEmpty())
+                    return;
+                QTest::keyClicks(b->findChild<QLineEdit*>("txt_TARGET1"), pick);
+                QTest::mouseClick(b->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+            });
+        QSignalSpy clicked(t->button("cmdSAVE"), &QPushButton::clicked);
+        QTest::keyClick(box, Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(clicked.count(), 1);
+        if (browse)
+            QVERIFY(browse->opened);
+        QCOMPARE(EmployeeWindow::texts(MsgBox::takeShown()), shown);
+        QCOMPARE(EmployeeWindow::stored(nip, column), stored);
+        if (stored == "<no row>")
+            QVERIFY(t->panel()->isVisible()); // still adding, the entries kept for a retry
+    }
+
+    // The name box holds Windows-1252 text only, as the name column does:
+    // leaving it and saving refuse anything else.
+    void nameOutsideCodePage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("Chinese") << QString::fromUtf8("王小明") << false;
+        QTest::newRow("L with stroke") << QString::fromUtf8("ŁUKASZ") << false;
+        QTest::newRow("e acute, in the code page") << QString::fromUtf8("JOSÉ") << true;
+    }
+    void nameOutsideCodePage()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        startAdding();
+        t->fill("1010009", "");
+        t->box("txtNAMA")->setFocus();
+        t->box("txtNAMA")->clear();
+        type(t->box("txtNAMA"), name);
+        QTest::keyClick(t->box("txtNAMA"), Qt::Key_Return);
+        const QStringList left = EmployeeWindow::texts(MsgBox::takeShown());
+        QCOMPARE(left.size(), accepted ? 0 : 1);
+        if (!accepted) {
+            QVERIFY2(left[0].startsWith("Info: Nama Karyawan tidak boleh berisi karakter"), qPrintable(left[0]));
+            QCOMPARE(t->focused(), QStringLiteral("txtNAMA"));
+            QCOMPARE(t->box("txtNAMA")->text(), name); // kept, to be corrected
+        }
+        // Save clicked from another field, the name set without leaving its box.
+        t->box("txtNAMA")->setText("X");
+        t->box("txtPOSSALES")->setFocus();
+        t->box("txtNAMA")->setText(name);
+        QTest::mouseClick(t->button("cmdSAVE"), Qt::LeftButton);
+        QCOMPARE(EmployeeWindow::texts(MsgBox::takeShown()).size(), accepted ? 0 : 1);
+        QCOMPARE(EmployeeWindow::stored("1010009", "namakaryawan"), accepted ? name : QStringLiteral("<no row>"));
     }
 
     void keyFilters()

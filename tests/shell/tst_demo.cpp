@@ -12,15 +12,18 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 // The demo as a newcomer meets it: a fresh demo folder, the start-up, a
 // touch at the attendance station, then the login with the day's key.
@@ -97,6 +100,32 @@ private slots:
             QCOMPARE(error, QString());
         if (!fingers.isEmpty())
             QCOMPARE(fingersOf(folder), fingers);
+        resetProgramState();
+    }
+
+    // install.ini (the scramble key, the default password) and the settings
+    // file (the scrambled server password) are the owner's alone: a fresh
+    // folder's, and those an older folder left readable.
+    void secretsOwnerOnly()
+    {
+        const mode_t oldMask = ::umask(022);
+        const auto restore = qScopeGuard([oldMask] { ::umask(oldMask); });
+        constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                                              QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther;
+        QTemporaryDir dir;
+        const QString demo = dir.filePath("demo");
+        const QStringList secrets = {demo + "/install.ini", demo + "/settings/TAMVIRA/TAMVIRA-DEMO.ini"};
+        prepareDemoFolder(demo);
+        for (const QString& file : secrets) {
+            QVERIFY2(QFile::exists(file), qPrintable(file));
+            QCOMPARE(QFileInfo(file).permissions() & (others | QFile::ReadOwner | QFile::WriteOwner),
+                     QFile::ReadOwner | QFile::WriteOwner);
+            QVERIFY(QFile::setPermissions(file,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        prepareDemoFolder(demo);
+        for (const QString& file : secrets)
+            QCOMPARE(QFileInfo(file).permissions() & others, QFile::Permissions());
         resetProgramState();
     }
 

@@ -4,8 +4,12 @@
 #include "shell/tvrparm.h"
 #include "shell/tvrutils.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 // The settings store, scrambling and the small utilities.
 class TestSettings : public QObject {
@@ -81,6 +85,38 @@ private slots:
         QCOMPARE(p.getRParm(SetupKey::UID, QString()), QString());
         QVERIFY(!p.isError());
         QCOMPARE(p.getError(), QString());
+    }
+
+    // The store holds the scrambled server password: owner-only, whatever
+    // the umask, an older file narrowed, never written through a link.
+    void storeOwnerOnly()
+    {
+        const mode_t oldMask = ::umask(022);
+        const auto restore = qScopeGuard([oldMask] { ::umask(oldMask); });
+        constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                                              QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther;
+        tvrPARM& p = tvrPARM::instance();
+        const QString file = p.fileName();
+        QVERIFY(!QFile::exists(file));
+        p.setRParm(SetupKey::PWD, QStringLiteral("x"));
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(QFileInfo(file).permissions() & (others | QFile::ReadOwner | QFile::WriteOwner),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        p.setRParm(SetupKey::PWD, QStringLiteral("y"));
+        QCOMPARE(QFileInfo(file).permissions() & others, QFile::Permissions());
+        QCOMPARE(p.getRParm(SetupKey::PWD, QString()), QStringLiteral("y"));
+
+        QTemporaryDir elsewhere;
+        const QString outside = elsewhere.filePath("outside.ini");
+        QVERIFY(QFile::rename(file, outside));
+        QVERIFY(QFile::link(outside, file));
+        QVERIFY_THROWS_EXCEPTION(AppError, p.setRParm(SetupKey::PWD, QStringLiteral("z")));
+        QVERIFY(QFileInfo(file).isSymLink());
+        QFile o(outside);
+        QVERIFY(o.open(QIODevice::ReadOnly));
+        QVERIFY(!o.readAll().contains("z"));
     }
 
     void isSetUp_data()
