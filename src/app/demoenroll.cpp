@@ -2,6 +2,7 @@
 
 #include "data/apperror.h"
 #include "data/demodb.h"
+#include "data/logcategories.h"
 #include "data/sql.h"
 #include "devices/backends.h"
 #include "devices/simulatedreader.h"
@@ -103,8 +104,8 @@ int enrollDemoPrints(const QString& dataDir)
             reader, [reader] { return reader->isPlugged(); }, 10000))
         throw AppError(QStringLiteral("libfprint did not find its virtual image reader."));
     VirtualImage::TouchFeeder* feeder = VirtualImage::TouchFeeder::of(reader);
-    qInfo().noquote()
-        << QStringLiteral("demo: enrolling %1 fingers through libfprint's virtual image reader...").arg(fingers.size());
+    qCInfo(lcDemo).noquote()
+        << QStringLiteral("enrolling %1 fingers through libfprint's virtual image reader...").arg(fingers.size());
 
     // The next finger's impressions are drawn while libfprint scans this one's.
     auto draw = [](const QString& identity) {
@@ -150,9 +151,8 @@ int enrollDemoPrints(const QString& dataDir)
             execSQL(cn, QStringLiteral("UPDATE %1 SET %2 = ? WHERE nip = ?").arg(fingers[i].table, fingers[i].column),
                     {encodeFINGER(prints[i]), fingers[i].nip});
     });
-    qInfo().noquote() << QStringLiteral("demo: %1 fingers enrolled in %2 s")
-                             .arg(fingers.size())
-                             .arg(clock.elapsed() / 1000.0, 0, 'f', 1);
+    qCInfo(lcDemo).noquote()
+        << QStringLiteral("%1 fingers enrolled in %2 s").arg(fingers.size()).arg(clock.elapsed() / 1000.0, 0, 'f', 1);
     return int(fingers.size());
 #endif
 }

@@ -2,6 +2,7 @@
 
 #include "attendance/gallerysnapshot.h"
 #include "data/apperror.h"
+#include "data/logcategories.h"
 #include "data/utility.h"
 #include "devices/imagefiles.h"
 #include "shell/globals.h"
@@ -208,11 +209,13 @@ void formABSEN::setUpReader(FingerReader* given)
                            .arg(Installation::current().reader));
     if (!dev->parent())
         dev->setParent(this);
-    connect(dev, &FingerReader::plugged, this, [this](const QString&) {
+    connect(dev, &FingerReader::plugged, this, [this](const QString& name) {
+        qCInfo(lcDevices).noquote() << "reader plugged:" << name;
         Label1->setText(kPlaceFinger);
         arm();
     });
-    connect(dev, &FingerReader::unplugged, this, [this](const QString&) {
+    connect(dev, &FingerReader::unplugged, this, [this](const QString& name) {
+        qCWarning(lcDevices).noquote() << "reader unplugged:" << name;
         Label1->setText(kNoReader);
         m_touching = false;
         dev->cancel();
@@ -301,7 +304,7 @@ void formABSEN::onIdentified(const IdentifyResult& r)
         Label3->setText(QStringLiteral("Hasil Scan Tidak Bagus"));
         break;
     case IdentifyResult::Failed:
-        qWarning().noquote() << "attendance: reader failed:" << r.error;
+        qCWarning(lcDevices).noquote() << "reader failed:" << r.error;
         Label3->setText(r.error);
         break;
     case IdentifyResult::Match:
@@ -342,10 +345,11 @@ void formABSEN::identifyFINGER(const IdentifyResult& r)
     try {
         m_onScreen = m_journal->append(m_employee, server, gINTERVAL, gKODECAB);
     } catch (const AppError& e) {
-        qWarning().noquote() << "attendance: touch of" << m_employee.nip << "not journaled:" << e.description();
+        qCWarning(lcStation).noquote() << "touch of" << m_employee.nip << "not journaled:" << e.description();
         showFailure(kNotRecorded + e.description(), kErrorTicks);
         return;
     }
+    qCInfo(lcStation).noquote() << "touch of" << m_employee.nip << "journaled as" << m_onScreen;
     gUSERID = m_employee.userid;
     showFaceFile();
     lblUSER->setText(userLine(greetingFor(localTime(server).time()), m_employee));
@@ -374,7 +378,7 @@ void formABSEN::openJournal()
         m_journal = std::make_unique<StationJournal>(file, QStringLiteral("station-journal-screen"));
     } catch (const AppError& e) {
         m_journalError = e.description();
-        qWarning().noquote() << "attendance: the station journal cannot be opened:" << e.description();
+        qCWarning(lcStation).noquote() << "the station journal cannot be opened:" << e.description();
         Label2->setText(kNotRecorded + e.description());
         return;
     }
@@ -400,7 +404,7 @@ void formABSEN::onGalleryFailed()
     try {
         kept = loadGallerySnapshot(m_journal->connection());
     } catch (const AppError& e) {
-        qWarning().noquote() << "attendance: the gallery kept on the station cannot be read:" << e.description();
+        qCWarning(lcStation).noquote() << "the gallery kept on the station cannot be read:" << e.description();
         return;
     }
     if (!kept.gallery)
@@ -419,6 +423,8 @@ void formABSEN::onGalleryFailed()
 void formABSEN::showSyncStatus()
 {
     const StationSync::Status st = m_sync ? m_sync->status() : StationSync::Status();
+    if (st.online && Label2->text().contains(QStringLiteral("SERVER TIDAK TERHUBUNG")))
+        qCInfo(lcStation).noquote() << "server back: the waiting touches were sent," << st.refused << "refused in all";
     QStringList parts;
     if (m_snapshotAt.isValid())
         parts << QStringLiteral("DATA JARI SALINAN %1").arg(m_snapshotAt.toString(QStringLiteral("dd-MM-yyyy HH:mm")));
@@ -455,17 +461,17 @@ void formABSEN::showFace(const QByteArray& bytes)
     try {
         path = pictureFilePath(sPICTDIR, m_employee.nip + QStringLiteral(".jpg"));
     } catch (const AppError& e) {
-        qWarning().noquote() << "attendance:" << e.description();
+        qCWarning(lcStation).noquote() << e.description();
         return;
     }
     if (!showSTOREDIMAGE(bytes, path, nullptr)) {
-        qWarning().noquote() << "attendance: cannot write" << path;
+        qCWarning(lcStation).noquote() << "cannot write" << path;
         return;
     }
     QFile f(path);
     const QImage img = f.open(QIODevice::ReadOnly) ? decodePicture(f.readAll()) : QImage();
     if (img.isNull())
-        qWarning().noquote() << "attendance: cannot show" << path;
+        qCWarning(lcStation).noquote() << "cannot show" << path;
     showPicture(Image1, img);
 }
 

@@ -1,5 +1,6 @@
 #include "attendance/galleryrefresh.h"
 #include "attendance/workerthread.h"
+#include "data/logcategories.h"
 
 #include "attendance/gallerysnapshot.h"
 #include "attendance/stationjournal.h"
@@ -392,7 +393,7 @@ public:
                         snapshot, QStringLiteral("gallery-snapshot-%1").arg(nextId.fetchAndAddRelaxed(1)));
                 saveGallerySnapshot(m_snapshot->connection(), *result, clock);
             } catch (const AppError& e) {
-                qWarning().noquote() << "attendance: the gallery could not be kept on the station:" << e.description();
+                qCWarning(lcStation).noquote() << "the gallery could not be kept on the station:" << e.description();
                 m_snapshot.reset();
             }
         }
@@ -408,7 +409,7 @@ public:
                         back->m_clock = clock;
                     emit back->refreshed(changed);
                 } else {
-                    qWarning().noquote() << "attendance: the gallery could not be refreshed:" << error;
+                    qCWarning(lcStation).noquote() << "the gallery could not be refreshed:" << error;
                     emit back->failed(error);
                 }
                 if (back->m_again)

@@ -2,6 +2,7 @@
 
 #include "data/apperror.h"
 #include "data/dialect.h"
+#include "data/logcategories.h"
 #include "data/sql.h"
 #include "shell/installation.h"
 
@@ -98,7 +99,7 @@ void StationJournal::open()
             throw AppError(QStringLiteral("The station journal %1 is damaged and cannot be moved aside.").arg(m_file));
         for (const char* side : {"-wal", "-shm"})
             QFile::rename(m_file + QLatin1String(side), m_movedAside + QLatin1String(side));
-        qWarning().noquote() << "attendance: the station journal" << m_file << "was damaged; moved to" << m_movedAside;
+        qCWarning(lcStation).noquote() << "the station journal" << m_file << "was damaged; moved to" << m_movedAside;
         QFile f(m_file);
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
             throw AppError(QStringLiteral("Cannot create the station journal %1: %2").arg(m_file, f.errorString()));

@@ -1,6 +1,7 @@
 #include "shell/mdlconnection.h"
 
 #include "data/apperror.h"
+#include "data/logcategories.h"
 #include "data/sql.h"
 #include "shell/globals.h"
 #include "shell/installation.h"
@@ -59,7 +60,8 @@ QString embeddedDatabaseFile(const QString& database)
     return QDir(Installation::current().dataDir).absoluteFilePath(database + QStringLiteral(".sqlite"));
 }
 
-void openCONNECTION(Connection& cn, const QString& login, const QString& password, const QString& database,
+namespace {
+void openConnection(Connection& cn, const QString& login, const QString& password, const QString& database,
                     const QString& server)
 {
     if (Installation::current().embedded()) {
@@ -74,6 +76,22 @@ void openCONNECTION(Connection& cn, const QString& login, const QString& passwor
     const Installation& inst = Installation::current();
     cn.open(inst.postgresql() ? Engine::PostgreSql : Engine::SqlServer, database,
             makeCONNSTRING(login, password, database, server), {}, {}, inst.loginTimeout, inst.connectionTimeout);
+}
+} // namespace
+
+void openCONNECTION(Connection& cn, const QString& login, const QString& password, const QString& database,
+                    const QString& server)
+{
+    // Who and where, never the password.
+    const QString where = Installation::current().embedded() ? QStringLiteral("embedded") : server;
+    try {
+        openConnection(cn, login, password, database, server);
+        qCInfo(lcData).noquote() << "connected to" << database << "on" << where << "as" << login;
+    } catch (const AppError& e) {
+        qCWarning(lcData).noquote() << "cannot connect to" << database << "on" << where << "as" << login << ":"
+                                    << e.description();
+        throw;
+    }
 }
 
 RecordsetPtr openRS(const Connection& cn, const QString& table, const QString& where, const QVariantList& values,
