@@ -1,6 +1,9 @@
 # Where an installed program's files go (Debian's layout through GNUInstallDirs),
 # and the .deb that carries them (scripts/package.sh builds it).
 
+# Installing (and so packaging) builds what it installs, not every test.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 install(TARGETS tamvira RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/db/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tamvira/db
         FILES_MATCHING PATTERN "*.sql")
@@ -11,9 +14,9 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/id.tamvira.Tamvira.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/tamvira.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME id.tamvira.Tamvira.svg)
-# The installation file's template; the package's postinst gives it to the group.
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/tamvira.ini DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/tamvira
-        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ)
+# The installation file's template (no secret in it yet); the package's
+# postinst makes it root:tamvira 0640 before anyone fills it in.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/tamvira.ini DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/tamvira)
 
 # Debian wants the man page and the changelog compressed, reproducibly.
 find_program(GZIP gzip REQUIRED)
@@ -46,9 +49,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tamvira.co.id/")
 # The libraries the program links are found by dpkg-shlibdeps; the Qt plugins
 # it loads at run time (SQL drivers, platform) are not, and are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-odbc, qt6-qpa-plugins, adduser")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-odbc, adduser")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "tdsodbc | odbc-postgresql, qt6-image-formats-plugins")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/debian/postinst
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/debian/conffiles
+                                       ${CMAKE_SOURCE_DIR}/packaging/debian/postinst
                                        ${CMAKE_SOURCE_DIR}/packaging/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE

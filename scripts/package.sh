@@ -29,7 +29,7 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
 # lintian: errors fail; warnings are listed (README explains the ones left).
-lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian found errors"
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian found errors"
 desktop-file-validate packaging/id.tamvira.Tamvira.desktop packaging/id.tamvira.Tamvira.Station.desktop ||
     fail "desktop entries"
 appstreamcli validate --no-net --explain packaging/id.tamvira.Tamvira.metainfo.xml || fail "AppStream metadata"

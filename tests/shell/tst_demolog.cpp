@@ -1,5 +1,6 @@
 #include "app/program.h"
 #include "attendance/formabsen.h"
+#include "data/apperror.h"
 #include "data/logfile.h"
 #include "data/serverclock.h"
 #include "data/sql.h"
@@ -101,6 +102,9 @@ private slots:
         QCOMPARE(about[0].caption, QStringLiteral("Tentang"));
         QCOMPARE(about[0].text, QStringLiteral("TAMVIRA versi 003.5\r\nBerkas log: ") + logFile);
 
+        // A database failure is logged with its SQLSTATE (the embedded engine's result code).
+        QVERIFY_THROWS_EXCEPTION(AppError, runQuery(cnUSER, "SELECT nip FROM NOTABLE WHERE nip = ?", {"x"}));
+
         main->close();
         QTRY_VERIFY(!mdiUTAMA::instance());
         LogFile::stop();
@@ -114,7 +118,9 @@ private slots:
               QStringLiteral("info tamvira.startup: branch 101"),
               QStringLiteral("info tamvira.station: touch of 1010001 journaled as 1"),
               QStringLiteral("info tamvira.login: login of BUDI refused: wrong password"),
-              QStringLiteral("info tamvira.login: login of BUDI to module 0 : admitted to formCS")})
+              QStringLiteral("info tamvira.login: login of BUDI to module 0 : admitted to formCS"),
+              QStringLiteral("warning tamvira.data: statement failed on VEDAVOZAVAR SQLSTATE 1 : no such table: "
+                             "NOTABLE | SELECT nip FROM NOTABLE WHERE nip = ?")})
             QVERIFY2(log.contains(said), qPrintable(said + QStringLiteral("\n---\n") + log));
         // And what must never be there, in any case.
         const Installation& inst = Installation::current();
