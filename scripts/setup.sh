@@ -7,9 +7,12 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-multimedia-dev libqt6sql6-sqlite
           libqt6sql6-odbc libsqlite3-dev libfprint-2-dev libglib2.0-dev unixodbc-dev
           qt6-image-formats-plugins iputils-ping python3 clang-format odbcinst tdsodbc
-          qt6-charts-dev libqt6opengl6-dev poppler-utils postgresql odbc-postgresql)
+          qt6-charts-dev libqt6opengl6-dev poppler-utils postgresql odbc-postgresql
+          dpkg-dev fakeroot file lintian desktop-file-utils appstream)
 # qt6-charts-dev's CMake files need libqt6opengl6-dev, which it does not pull
 # in; poppler-utils (pdftotext) lets the tests read back the PDFs they write.
+# dpkg-dev (dpkg-shlibdeps), fakeroot and file make the package; lintian,
+# desktop-file-utils and appstream check it (scripts/package.sh).
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 missing=()

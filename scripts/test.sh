@@ -2,7 +2,8 @@
 # Installs what is missing, builds and runs every test (offscreen): once on
 # the embedded database, then the database tests again on a PostgreSQL
 # server of their own, through the ODBC driver. Arguments go to both ctest
-# runs (e.g. -R tst_formlogin).
+# runs (e.g. -R tst_formlogin). Without arguments the Debian package is then
+# built, checked, installed, run and purged (scripts/package.sh --check).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -20,4 +21,8 @@ set -a
 set +a
 # One at a time: every test makes the same databases afresh.
 TAMVIRA_TEST_ENGINE=postgresql ctest --output-on-failure -L 'database|server' "$@" || status=1
+
+if [ $# -eq 0 ]; then
+    "$repo/scripts/package.sh" --check || status=1
+fi
 exit $status

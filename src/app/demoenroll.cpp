@@ -2,6 +2,7 @@
 
 #include "data/apperror.h"
 #include "data/demodb.h"
+#include "data/logcategories.h"
 #include "data/sql.h"
 #include "devices/backends.h"
 #include "devices/simulatedreader.h"
@@ -112,8 +113,8 @@ int enrollDemoPrints(const QString& dataDir, const DemoEnrollProgress& progress)
             reader, [reader] { return reader->isPlugged(); }, 10000))
         throw AppError(QStringLiteral("libfprint did not find its virtual image reader."));
     VirtualImage::TouchFeeder* feeder = VirtualImage::TouchFeeder::of(reader);
-    qInfo().noquote()
-        << QStringLiteral("demo: enrolling %1 fingers through libfprint's virtual image reader...").arg(fingers.size());
+    qCInfo(lcDemo).noquote()
+        << QStringLiteral("enrolling %1 fingers through libfprint's virtual image reader...").arg(fingers.size());
 
     // The next finger's impressions are drawn while libfprint scans this one's.
     auto draw = [](const QString& identity) {
@@ -148,8 +149,8 @@ int enrollDemoPrints(const QString& dataDir, const DemoEnrollProgress& progress)
         QObject::disconnect(end);
         if (stopped) {
             reader->cancel();
-            qInfo().noquote()
-                << QStringLiteral("demo: enrollment stopped, %1 of %2 fingers enrolled").arg(i).arg(fingers.size());
+            qCInfo(lcDemo).noquote()
+                << QStringLiteral("enrollment stopped, %1 of %2 fingers enrolled").arg(i).arg(fingers.size());
             return -1;
         }
         if (!finished || !result->ok) {
@@ -165,9 +166,8 @@ int enrollDemoPrints(const QString& dataDir, const DemoEnrollProgress& progress)
         if (!goOn(i + 1) && i + 1 < fingers.size())
             return -1;
     }
-    qInfo().noquote() << QStringLiteral("demo: %1 fingers enrolled in %2 s")
-                             .arg(fingers.size())
-                             .arg(clock.elapsed() / 1000.0, 0, 'f', 1);
+    qCInfo(lcDemo).noquote()
+        << QStringLiteral("%1 fingers enrolled in %2 s").arg(fingers.size()).arg(clock.elapsed() / 1000.0, 0, 'f', 1);
     return int(fingers.size());
 #endif
 }

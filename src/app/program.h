@@ -3,12 +3,18 @@
 
 #include <functional>
 
+class QMainWindow;
 class QWidget;
 
-// Command line: [--install FILE] [--demo [DIR]] [--reader KIND] [--station].
-// The installation file comes from --install, $TAMVIRA_INSTALL, or
-// tamvira.ini beside the program; --reader overrides its reader for this run.
+// Command line: [--install FILE] [--demo DIR] [--reader KIND] [--setup]
+// [--station] [--quit-after-start] [--help] [--version]. The installation
+// file comes from --install, $TAMVIRA_INSTALL, tamvira.ini beside the
+// program, or /etc/tamvira/tamvira.ini; --reader overrides its reader for
+// this run. An unknown option prints the help on the standard error and
+// returns 2; a missing or unreadable installation file returns 1.
 int runProgram(int argc, char** argv);
+// The main menu's "Tentang": the version and where the log is.
+void addAboutEntry(QMainWindow* main);
 
 // Makes a demo folder ready when parts of it are missing: its installation
 // file, parameter file, private settings scope and embedded databases.

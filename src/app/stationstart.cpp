@@ -3,6 +3,7 @@
 #include "attendance/formabsen.h"
 #include "attendance/stationjournal.h"
 #include "data/apperror.h"
+#include "data/logcategories.h"
 #include "shell/globals.h"
 #include "shell/mdlmain.h"
 #include "shell/msgbox.h"
@@ -35,7 +36,7 @@ QWidget* MainStation(const std::function<QWidget*()>& makeStation)
             if (station.value(kStationKeys.first()).isEmpty())
                 throw AppError(e.description() +
                                QStringLiteral("\r\nStasiun absen ini belum pernah terhubung ke server."));
-            qWarning().noquote() << "station: starting without the server:" << e.description();
+            qCWarning(lcStation).noquote() << "starting without the server:" << e.description();
             gKODECAB = station.value(kStationKeys.at(0));
             gNAMACABANG = station.value(kStationKeys.at(1));
             gINTERVAL = qint16(station.value(kStationKeys.at(2)).toInt());

@@ -2,6 +2,7 @@
 
 #include "attendance/gallerysnapshot.h"
 #include "data/apperror.h"
+#include "data/logcategories.h"
 #include "data/utility.h"
 #include "devices/imagefiles.h"
 #include "shell/globals.h"
@@ -327,11 +328,13 @@ void formABSEN::setUpReader(FingerReader* given)
                            .arg(Installation::current().reader));
     if (!dev->parent())
         dev->setParent(this);
-    connect(dev, &FingerReader::plugged, this, [this](const QString&) {
+    connect(dev, &FingerReader::plugged, this, [this](const QString& name) {
+        qCInfo(lcDevices).noquote() << "reader plugged:" << name;
         Label1->setText(kPlaceFinger);
         arm();
     });
-    connect(dev, &FingerReader::unplugged, this, [this](const QString&) {
+    connect(dev, &FingerReader::unplugged, this, [this](const QString& name) {
+        qCWarning(lcDevices).noquote() << "reader unplugged:" << name;
         Label1->setText(kNoReader);
         m_touching = false;
         dev->cancel();
@@ -423,7 +426,7 @@ void formABSEN::onIdentified(const IdentifyResult& r)
         Label3->setText(QStringLiteral("Hasil Scan Tidak Bagus"));
         break;
     case IdentifyResult::Failed:
-        qWarning().noquote() << "attendance: reader failed:" << r.error;
+        qCWarning(lcDevices).noquote() << "reader failed:" << r.error;
         Label3->setText(r.error);
         break;
     case IdentifyResult::Match:
@@ -474,18 +477,19 @@ void formABSEN::onAppended(quint64 ticket, qint64 id, const QString& error)
     if (ticket != m_ticket) {
         // Another touch is on screen by now; this one only goes on to the server.
         if (id == 0)
-            qWarning().noquote() << "attendance: a touch was not journaled:" << error;
+            qCWarning(lcStation).noquote() << "a touch was not journaled:" << error;
         else if (m_sync)
             m_sync->kick(m_onScreen);
         return;
     }
     if (id == 0) {
-        qWarning().noquote() << "attendance: touch of" << m_employee.nip << "not journaled:" << error;
+        qCWarning(lcStation).noquote() << "touch of" << m_employee.nip << "not journaled:" << error;
         showFailure(kNotRecorded + error, kErrorTicks);
         emit touchAnswered();
         return;
     }
     m_onScreen = id;
+    qCInfo(lcStation).noquote() << "touch of" << m_employee.nip << "journaled as" << m_onScreen;
     gUSERID = m_employee.userid;
     showFaceFile();
     lblUSER->setText(userLine(greetingFor(localTime(m_touchAt).time()), m_employee));
@@ -539,7 +543,7 @@ void formABSEN::openJournal()
         m_journal = std::make_unique<StationJournal>(file, QStringLiteral("station-journal-screen"));
     } catch (const AppError& e) {
         m_journalError = e.description();
-        qWarning().noquote() << "attendance: the station journal cannot be opened:" << e.description();
+        qCWarning(lcStation).noquote() << "the station journal cannot be opened:" << e.description();
         Label2->setText(kNotRecorded + e.description());
         return;
     }
@@ -567,7 +571,7 @@ void formABSEN::onGalleryFailed()
     try {
         kept = loadGallerySnapshot(m_journal->connection());
     } catch (const AppError& e) {
-        qWarning().noquote() << "attendance: the gallery kept on the station cannot be read:" << e.description();
+        qCWarning(lcStation).noquote() << "the gallery kept on the station cannot be read:" << e.description();
         return;
     }
     if (!kept.gallery)
@@ -586,6 +590,8 @@ void formABSEN::onGalleryFailed()
 void formABSEN::showSyncStatus()
 {
     const StationSync::Status st = m_sync ? m_sync->status() : StationSync::Status();
+    if (st.online && Label2->text().contains(QStringLiteral("SERVER TIDAK TERHUBUNG")))
+        qCInfo(lcStation).noquote() << "server back: the waiting touches were sent," << st.refused << "refused in all";
     QStringList parts;
     if (m_snapshotAt.isValid())
         parts << QStringLiteral("DATA JARI SALINAN %1").arg(m_snapshotAt.toString(QStringLiteral("dd-MM-yyyy HH:mm")));
@@ -622,17 +628,17 @@ void formABSEN::showFace(const QByteArray& bytes)
     try {
         path = pictureFilePath(sPICTDIR, m_employee.nip + QStringLiteral(".jpg"));
     } catch (const AppError& e) {
-        qWarning().noquote() << "attendance:" << e.description();
+        qCWarning(lcStation).noquote() << e.description();
         return;
     }
     if (!showSTOREDIMAGE(bytes, path, nullptr)) {
-        qWarning().noquote() << "attendance: cannot write" << path;
+        qCWarning(lcStation).noquote() << "cannot write" << path;
         return;
     }
     QFile f(path);
     const QImage img = f.open(QIODevice::ReadOnly) ? decodePicture(f.readAll()) : QImage();
     if (img.isNull())
-        qWarning().noquote() << "attendance: cannot show" << path;
+        qCWarning(lcStation).noquote() << "cannot show" << path;
     showPicture(Image1, img);
 }
 

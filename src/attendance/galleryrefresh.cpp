@@ -1,5 +1,6 @@
 #include "attendance/galleryrefresh.h"
 #include "attendance/workerthread.h"
+#include "data/logcategories.h"
 
 #include "attendance/gallerysnapshot.h"
 #include "attendance/stationjournal.h"
@@ -517,7 +518,7 @@ public:
                 stats.snapshotRows = w.written + w.removed;
                 stats.snapshotBytes = w.bytes;
             } catch (const AppError& e) {
-                qWarning().noquote() << "attendance: the gallery could not be kept on the station:" << e.description();
+                qCWarning(lcStation).noquote() << "the gallery could not be kept on the station:" << e.description();
                 m_writer.reset();
                 m_snapshot.reset();
             }
@@ -535,7 +536,7 @@ public:
                         back->m_clock = clock;
                     emit back->refreshed(changed);
                 } else {
-                    qWarning().noquote() << "attendance: the gallery could not be refreshed:" << error;
+                    qCWarning(lcStation).noquote() << "the gallery could not be refreshed:" << error;
                     emit back->failed(error);
                 }
                 if (back->m_again)

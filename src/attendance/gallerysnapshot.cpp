@@ -1,5 +1,6 @@
 #include "attendance/gallerysnapshot.h"
 
+#include "data/logcategories.h"
 #include "data/sql.h"
 
 #include <QDebug>
@@ -43,7 +44,7 @@ FingerGallery::EntryPtr entryOf(const QVariant& v)
     FingerGallery::EntryPtr e = FingerGallery::Entry::fromKept(kept);
     if (e->kind() != FingerGallery::Entry::Unusable)
         return e;
-    qWarning().noquote() << "attendance: a print kept on the station is damaged, skipped";
+    qCWarning(lcStation).noquote() << "a print kept on the station is damaged, skipped";
     return {};
 }
 

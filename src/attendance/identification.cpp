@@ -1,5 +1,6 @@
 #include "attendance/identification.h"
 
+#include "data/logcategories.h"
 #include "data/sql.h"
 #include "data/utility.h"
 #include "devices/fingerreader.h"
@@ -29,16 +30,16 @@ FingerGallery::EntryPtr decodeStoredFinger(const QVariant& stored, const QString
     }
     // One damaged template must not hide the employees after it.
     if (!ok) {
-        qWarning().noquote() << "attendance: stored template of" << nip << "finger" << finger
-                             << "is not template text, skipped";
+        qCWarning(lcStation).noquote() << "stored template of" << nip << "finger" << finger
+                                       << "is not template text, skipped";
         if (skipped)
             ++*skipped;
         return {};
     }
     FingerGallery::EntryPtr e = FingerGallery::Entry::decode(bytes);
     if (e->kind() == FingerGallery::Entry::Unusable) {
-        qWarning().noquote() << "attendance: stored template of" << nip << "finger" << finger
-                             << "skipped:" << e->problem();
+        qCWarning(lcStation).noquote() << "stored template of" << nip << "finger" << finger
+                                       << "skipped:" << e->problem();
         if (skipped)
             ++*skipped;
         return {};

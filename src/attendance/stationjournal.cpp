@@ -3,6 +3,7 @@
 
 #include "data/apperror.h"
 #include "data/dialect.h"
+#include "data/logcategories.h"
 #include "data/sql.h"
 #include "shell/installation.h"
 
@@ -104,7 +105,7 @@ void StationJournal::open()
             throw AppError(QStringLiteral("The station journal %1 is damaged and cannot be moved aside.").arg(m_file));
         for (const char* side : {"-wal", "-shm"})
             QFile::rename(m_file + QLatin1String(side), m_movedAside + QLatin1String(side));
-        qWarning().noquote() << "attendance: the station journal" << m_file << "was damaged; moved to" << m_movedAside;
+        qCWarning(lcStation).noquote() << "the station journal" << m_file << "was damaged; moved to" << m_movedAside;
         QFile f(m_file);
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
             throw AppError(QStringLiteral("Cannot create the station journal %1: %2").arg(m_file, f.errorString()));
@@ -262,7 +263,7 @@ public:
         try {
             more = pruneBatch(removed);
         } catch (const AppError& e) {
-            qWarning().noquote() << "attendance: the station journal was not pruned:" << e.description();
+            qCWarning(lcStation).noquote() << "the station journal was not pruned:" << e.description();
         }
         if (more) {
             QMetaObject::invokeMethod(
@@ -270,7 +271,7 @@ public:
             return;
         }
         if (removed > 0)
-            qInfo().noquote() << "attendance:" << removed << "applied touches removed from the station journal";
+            qCInfo(lcStation).noquote() << removed << "applied touches removed from the station journal";
         if (front)
             QMetaObject::invokeMethod(
                 front.data(),

@@ -1,5 +1,6 @@
 #include "attendance/stationsync.h"
 #include "attendance/workerthread.h"
+#include "data/logcategories.h"
 
 #include "attendance/identification.h"
 #include "data/apperror.h"
@@ -50,8 +51,8 @@ ReplayOutcome replayJournal(StationJournal& journal, const AttendanceTarget& tar
                     out.interrupted = true;
                     return out;
                 }
-                qWarning().noquote() << "attendance: touch" << t.id << "of" << t.employee.nip
-                                     << "refused by the server:" << e.description();
+                qCWarning(lcStation).noquote()
+                    << "touch" << t.id << "of" << t.employee.nip << "refused by the server:" << e.description();
                 ++out.refused;
                 continue;
             }
@@ -64,8 +65,8 @@ ReplayOutcome replayJournal(StationJournal& journal, const AttendanceTarget& tar
                     facts->level = registrationLevel(t.employee, as);
                     facts->id = t.id;
                 } catch (const AppError& e) {
-                    qWarning().noquote() << "attendance: photo and level of" << t.employee.nip
-                                         << "not read:" << e.description();
+                    qCWarning(lcStation).noquote()
+                        << "photo and level of" << t.employee.nip << "not read:" << e.description();
                 }
             }
         }
@@ -146,7 +147,7 @@ public:
             }
         }
         if (!s.online)
-            qWarning().noquote() << "attendance: server away," << s.pending << "touches waiting:" << s.lastError;
+            qCWarning(lcStation).noquote() << "server away," << s.pending << "touches waiting:" << s.lastError;
         QMetaObject::invokeMethod(
             front, [front, s, facts] { front->finished(s, facts); }, Qt::QueuedConnection);
     }

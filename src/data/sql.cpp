@@ -2,6 +2,7 @@
 
 #include "data/apperror.h"
 #include "data/dialect.h"
+#include "data/logcategories.h"
 
 #include <QFileInfo>
 #include <QMutex>
@@ -68,8 +69,17 @@ QString describe(const Connection& cn, const QSqlError& e, const QString& fallba
     return text.isEmpty() ? fallback : text;
 }
 
+// Statements carry placeholders, never values: the text is safe to log.
+void logFailure(const Connection& cn, const QSqlError& e, const QString& sql)
+{
+    qCWarning(lcData).noquote() << "statement failed on" << cn.database() << "SQLSTATE"
+                                << (e.nativeErrorCode().isEmpty() ? QStringLiteral("-") : e.nativeErrorCode()) << ":"
+                                << describe(cn, e, sql) << "|" << sql.simplified().left(200);
+}
+
 [[noreturn]] void fail(const Connection& cn, const QSqlError& e, const QString& sql)
 {
+    logFailure(cn, e, sql);
     // The driver's words for a dropped connection differ by driver and say
     // nothing of what happens next.
     if (cn.dropIfLost())
@@ -151,9 +161,11 @@ void beginTransaction(const Connection& cn, TxLock lock)
     injectFault(cn);
     QSqlDatabase d = cn.db();
     ++statements;
-    if (!d.transaction())
+    if (!d.transaction()) {
+        logFailure(cn, d.lastError(), QStringLiteral("BEGIN TRANSACTION"));
         throw AppError(describe(cn, d.lastError(), QStringLiteral("BEGIN TRANSACTION")),
                        isTransient(cn, d.lastError()) ? AppError::Transient : AppError::Refused);
+    }
     inTransactionOn.insert(cn.name());
     const QString writeLock = lock == TxLock::Write ? Dialect::writeTransactionLock(cn.engine()) : QString();
     if (!writeLock.isEmpty()) {
@@ -173,9 +185,11 @@ void commitTransaction(const Connection& cn)
     QSqlDatabase d = cn.db();
     ++statements;
     inTransactionOn.remove(cn.name());
-    if (!d.commit())
+    if (!d.commit()) {
+        logFailure(cn, d.lastError(), QStringLiteral("COMMIT"));
         throw AppError(describe(cn, d.lastError(), QStringLiteral("COMMIT")),
                        isTransient(cn, d.lastError()) ? AppError::Transient : AppError::Refused);
+    }
 }
 
 void rollbackTransaction(const Connection& cn)

@@ -1,5 +1,6 @@
 #include "devices/cameraqt.h"
 
+#include "data/logcategories.h"
 #include "devices/backends.h"
 #include "devices/cameratestpattern.h"
 
@@ -21,7 +22,7 @@ Camera* createCamera(const QString& kind, QObject* parent)
         return new TestPatternCamera({}, parent);
     if (hasCameraDevice())
         return new QtCamera(parent);
-    qInfo() << "camera: no camera found, using the test pattern";
+    qCInfo(lcDevices) << "camera: no camera found, using the test pattern";
     return new TestPatternCamera(QObject::tr("no camera found"), parent);
 }
 
@@ -38,8 +39,8 @@ QCameraFormat QtCamera::nearestFormat(const QList<QCameraFormat>& formats, const
     qint64 bestScore = -1;
     for (const QCameraFormat& f : formats) {
         const QSize s = f.resolution();
-        const qint64 score = qAbs(qint64(s.width()) * s.height() - qint64(wanted.width()) * wanted.height())
-                             + qAbs(s.width() - wanted.width()) + qAbs(s.height() - wanted.height());
+        const qint64 score = qAbs(qint64(s.width()) * s.height() - qint64(wanted.width()) * wanted.height()) +
+                             qAbs(s.width() - wanted.width()) + qAbs(s.height() - wanted.height());
         if (bestScore < 0 || score < bestScore) {
             best = f;
             bestScore = score;
@@ -68,7 +69,7 @@ bool QtCamera::open(const QSize& wanted)
     m_session->setVideoSink(m_sink);
     connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& f) { m_frame = f; });
     connect(m_camera, &QCamera::errorOccurred, this,
-            [](QCamera::Error, const QString& text) { qWarning() << "camera:" << text; });
+            [](QCamera::Error, const QString& text) { qCWarning(lcDevices) << "camera:" << text; });
     m_camera->start();
     return m_camera->error() == QCamera::NoError;
 }

@@ -1,5 +1,6 @@
 #include "devices/fprint_reader.h"
 
+#include "data/logcategories.h"
 #include "devices/fprint_worker.h"
 
 #include <QAbstractEventDispatcher>
@@ -21,8 +22,8 @@ bool fprintDispatcherConflict()
 FprintReader::FprintReader(QObject* parent) : FingerReader(parent)
 {
     if (fprintDispatcherConflict()) {
-        qCritical() << "fingerprint reader: the user-interface thread runs GLib's main context;"
-                       " start the program with QT_NO_GLIB=1";
+        qCCritical(lcDevices) << "fingerprint reader: the user-interface thread runs GLib's main context;"
+                                 " start the program with QT_NO_GLIB=1";
         return;
     }
     m_worker = std::make_unique<FprintWorker>(this);
@@ -30,7 +31,7 @@ FprintReader::FprintReader(QObject* parent) : FingerReader(parent)
 
 FprintReader::~FprintReader()
 {
-    m_worker.reset();   // joins the worker; answers still queued for us are dropped with us
+    m_worker.reset(); // joins the worker; answers still queued for us are dropped with us
 }
 
 bool FprintReader::isUsable() const

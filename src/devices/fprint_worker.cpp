@@ -1,5 +1,6 @@
 #include "devices/fprint_worker.h"
 
+#include "data/logcategories.h"
 #include "devices/fprint_reader.h"
 
 #include <QDebug>
@@ -118,7 +119,7 @@ FprintWorker::FprintWorker(FprintReader* ui) : m_ui(ui)
         g_main_context_release(ctx);
     });
     if (!ready.get())
-        qWarning() << "fingerprint reader: GLib's default main context is owned by another thread";
+        qCWarning(lcDevices) << "fingerprint reader: GLib's default main context is owned by another thread";
 }
 
 FprintWorker::~FprintWorker()
@@ -240,10 +241,10 @@ void FprintWorker::onOpened(void* res)
     g_object_unref(dev);
     if (dev != m_dev) {
         g_clear_error(&error);
-        return;   // a reader we have let go of meanwhile
+        return; // a reader we have let go of meanwhile
     }
     if (!opened) {
-        qWarning() << "fingerprint reader: cannot open" << fp_device_get_name(m_dev) << message(error);
+        qCWarning(lcDevices) << "fingerprint reader: cannot open" << fp_device_get_name(m_dev) << message(error);
         g_clear_error(&error);
         g_signal_handlers_disconnect_by_data(m_dev, this);
         g_clear_object(&m_dev);
@@ -266,7 +267,7 @@ void FprintWorker::onRemoved()
     clearRequest(m_pending);
     if (m_running.kind != None && m_cancel)
         g_cancellable_cancel(m_cancel);
-    m_reported = true;   // nothing more is said about the operation the device took with it
+    m_reported = true; // nothing more is said about the operation the device took with it
     FpDevice* dev = m_dev;
     m_dev = nullptr;
     g_signal_handlers_disconnect_by_data(dev, this);
@@ -426,8 +427,8 @@ void FprintWorker::startIdentify()
                     ++skipped;
             }
             if (skipped)
-                qWarning() << "fingerprint reader:" << skipped << "of" << n
-                           << "stored templates skipped: not minutiae of this kind of reader";
+                qCWarning(lcDevices) << "fingerprint reader:" << skipped << "of" << n
+                                     << "stored templates skipped: not minutiae of this kind of reader";
         }
         fp_device_identify(m_dev, r.prints, m_cancel, matchCb, this, nullptr, identifyDone, this);
         return;
@@ -444,22 +445,22 @@ void FprintWorker::startIdentify()
             FprintReader::isValidTemplate(bytes, &why);
         if (!why.isEmpty()) {
             if (report)
-                qWarning() << "fingerprint reader: stored template" << i << "skipped:" << why;
+                qCWarning(lcDevices) << "fingerprint reader: stored template" << i << "skipped:" << why;
             continue;
         }
         GError* error = nullptr;
-        FpPrint* p = fp_print_deserialize(reinterpret_cast<const guchar*>(bytes.constData()), gsize(bytes.size()),
-                                          &error);
+        FpPrint* p =
+            fp_print_deserialize(reinterpret_cast<const guchar*>(bytes.constData()), gsize(bytes.size()), &error);
         if (!p) {
             if (report)
-                qWarning() << "fingerprint reader: stored template" << i << "skipped:" << message(error);
+                qCWarning(lcDevices) << "fingerprint reader: stored template" << i << "skipped:" << message(error);
             g_clear_error(&error);
             continue;
         }
         // A print made by another kind of reader cannot be compared here.
         if (!fp_print_compatible(p, m_dev)) {
             if (report)
-                qWarning() << "fingerprint reader: stored template" << i << "skipped: made by another reader";
+                qCWarning(lcDevices) << "fingerprint reader: stored template" << i << "skipped: made by another reader";
             g_object_unref(p);
             continue;
         }
@@ -522,7 +523,7 @@ bool FprintWorker::handleHot(void* err)
     }
     if (!m_hot) {
         m_hot = true;
-        qWarning() << "fingerprint reader: too hot, pausing";
+        qCWarning(lcDevices) << "fingerprint reader: too hot, pausing";
         toUi([](FprintReader* r) { emit r->overheated(true); });
     }
     if (!m_coolSource)
@@ -614,7 +615,7 @@ void FprintWorker::onIdentifyDone(void* res)
 void FprintWorker::onEnrollProgress(int completed, void* err)
 {
     if (err || m_reported || !m_dev)
-        return;   // a poor touch is simply asked for again
+        return; // a poor touch is simply asked for again
     const int stages = fp_device_get_nr_enroll_stages(m_dev);
     const quint64 gen = m_running.gen;
     toUi([gen, completed, stages](FprintReader* ui) {

@@ -1,5 +1,7 @@
 #include "devices/simulatedreader.h"
 
+#include "data/logcategories.h"
+
 #include <QDebug>
 #include <QPainter>
 #include <QTimer>
@@ -108,7 +110,7 @@ void SimulatedReader::touch(const QString& identity)
         for (int i = 0; i < n; ++i) {
             const FingerGallery::Entry& e = m_gallery->at(i);
             if (e.kind() != FingerGallery::Entry::Opaque || !e.bytes().startsWith(kPrefix)) {
-                qWarning() << "simulated reader: gallery entry" << i << "is not a template, skipped";
+                qCWarning(lcDevices) << "simulated reader: gallery entry" << i << "is not a template, skipped";
                 continue;
             }
             if (e.bytes() == mine) {

@@ -1,5 +1,6 @@
 #include "devices/virtualimage.h"
 
+#include "data/logcategories.h"
 #include "devices/fprint_reader.h"
 
 #include <QDebug>
@@ -39,7 +40,7 @@ QString usePrivateSocket()
     // the temporary folder; only this user may enter it. It lives as long as the program.
     static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tamvira-reader-XXXXXX"));
     if (!dir.isValid()) {
-        qWarning() << "virtual image reader: no private folder for its socket:" << dir.errorString();
+        qCWarning(lcDevices) << "virtual image reader: no private folder for its socket:" << dir.errorString();
         return {};
     }
     useSocket(dir.filePath(QStringLiteral("reader")));
@@ -162,7 +163,7 @@ void TouchFeeder::unplug()
     m_held.reset();
     m_ready = false;
     if (!m_feeder.sendRemoval())
-        qWarning() << "virtual image reader: cannot reach its socket to unplug it";
+        qCWarning(lcDevices) << "virtual image reader: cannot reach its socket to unplug it";
 }
 
 void TouchFeeder::onAwaiting()
@@ -170,7 +171,7 @@ void TouchFeeder::onAwaiting()
     // Connected now, an unplug reaches the reader even once it has stopped
     // working (paused to cool, say).
     if (!m_feeder.open())
-        qWarning() << "virtual image reader: cannot reach its socket" << socketPath();
+        qCWarning(lcDevices) << "virtual image reader: cannot reach its socket" << socketPath();
     // An operation replaced before its word arrived asks for nothing any more.
     m_ready = m_reader && m_reader->isAwaitingFinger();
     if (m_ready && m_held) {
@@ -184,7 +185,7 @@ void TouchFeeder::sendNow(const SynthPrint::Picture& picture)
 {
     m_ready = false;
     if (!m_feeder.send(picture)) {
-        qWarning() << "virtual image reader: cannot reach its socket" << socketPath();
+        qCWarning(lcDevices) << "virtual image reader: cannot reach its socket" << socketPath();
         return;
     }
     emit sent();

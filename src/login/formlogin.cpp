@@ -1,6 +1,7 @@
 #include "login/formlogin.h"
 
 #include "data/apperror.h"
+#include "data/logcategories.h"
 #include "shell/globals.h"
 #include "shell/mdiutama.h"
 #include "shell/msgbox.h"
@@ -138,10 +139,13 @@ bool formLOGIN::validateUSERID()
             refusal = QStringLiteral("User Name : ") + u + QStringLiteral(" tidak terdaftar !!!");
             break;
         }
-        if (!refusal.isEmpty())
+        if (!refusal.isEmpty()) {
+            qCInfo(lcLogin).noquote() << "login refused:" << refusal;
             MsgBox::show(this, refusal, kInfo, MsgBox::Information, MsgBox::OkOnly, MsgBox::None);
+        }
     } catch (const AppError& e) {
         refusal = e.description();
+        qCWarning(lcLogin).noquote() << "user check of" << u.trimmed() << "failed:" << refusal;
         MsgBox::show(this, refusal, {}, MsgBox::NoIcon, MsgBox::OkOnly, MsgBox::None);
     }
     if (refusal.isEmpty()) {
@@ -178,9 +182,15 @@ bool formLOGIN::checkPASSWORD()
     try {
         c = LoginGate::checkPASSWORD(u, txtPASSWORD->text(), m_userLevel);
     } catch (const AppError& e) {
+        qCWarning(lcLogin).noquote() << "password check of" << u.trimmed() << "failed:" << e.description();
         MsgBox::show(this, e.description(), {}, MsgBox::NoIcon, MsgBox::OkOnly, MsgBox::None);
         return false;
     }
+    if (c.result != LoginGate::PasswordCheck::Ok)
+        qCInfo(lcLogin).noquote() << "login of" << u.trimmed() << "refused:"
+                                  << (c.result == LoginGate::PasswordCheck::WrongPassword  ? "wrong password"
+                                      : c.result == LoginGate::PasswordCheck::NoAttendance ? "no attendance today"
+                                                                                           : "unknown user");
     switch (c.result) {
     case LoginGate::PasswordCheck::Ok:
         m_lastCheck = c;
@@ -220,6 +230,10 @@ void formLOGIN::cmdOK_Click()
     closeLogin();
 
     const Decision d = LoginGate::admit(check, bag);
+    qCInfo(lcLogin).noquote() << "login of" << gUSERID.trimmed() << "to module" << bag << ":"
+                              << (LoginGate::moduleKind(d).isEmpty()
+                                      ? QStringLiteral("refused, no right")
+                                      : QStringLiteral("admitted to ") + LoginGate::moduleKind(d));
     emit decided(d);
     switch (d) {
     case Decision::NoRightCS:
@@ -258,7 +272,7 @@ void formLOGIN::openModule(Decision d, const QString& user)
     if (main && main->showWindow(kind, admitted))
         return;
     // Without its window the module cannot open; say so rather than show nothing.
-    const QString name = d == Decision::OpenCS     ? QStringLiteral("CS (FOTO KONSUMEN)")
+    const QString name = d == Decision::OpenCS      ? QStringLiteral("CS (FOTO KONSUMEN)")
                          : d == Decision::OpenRekap ? QStringLiteral("REKAP ABSEN")
                                                     : QStringLiteral("PENGAJUAN PENGELUARAN BPKB");
     MsgBox::show(this, QStringLiteral("Modul ") + name + QStringLiteral(" belum tersedia pada program ini."),

@@ -1,6 +1,7 @@
 #include "reports/recapexport.h"
 
 #include "data/apperror.h"
+#include "data/logcategories.h"
 
 #include <QDir>
 #include <QPageLayout>
@@ -39,20 +40,26 @@ QString failure(const QFileDevice& f)
 // Opens a file that becomes visible under its name only at commit().
 void openSave(QSaveFile& f)
 {
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open(QIODevice::WriteOnly)) {
+        qCWarning(lcExport).noquote() << failure(f);
         throw AppError(failure(f));
+    }
 }
 
 void commitSave(QSaveFile& f)
 {
-    if (!f.commit())
+    if (!f.commit()) {
+        qCWarning(lcExport).noquote() << failure(f);
         throw AppError(failure(f));
+    }
+    qCInfo(lcExport).noquote() << "written:" << f.fileName();
 }
 
 // Drops the temporary file and reports why.
 [[noreturn]] void abandon(QSaveFile& f)
 {
     const QString message = failure(f);
+    qCWarning(lcExport).noquote() << message;
     f.cancelWriting();
     throw AppError(message);
 }

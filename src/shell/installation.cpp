@@ -3,6 +3,7 @@
 #include "data/apperror.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -59,6 +60,13 @@ Installation Installation::load(const QString& path)
 {
     if (!QFileInfo::exists(path))
         throw AppError(QStringLiteral("Installation settings file %1 not found.").arg(path));
+    {
+        // QSettings reads an unreadable file as an empty one; say why instead.
+        QFile readable(path);
+        if (!readable.open(QIODevice::ReadOnly))
+            throw AppError(
+                QStringLiteral("Installation settings file %1 cannot be read: %2.").arg(path, readable.errorString()));
+    }
     QSettings s(path, QSettings::IniFormat);
     const QDir base = QFileInfo(path).absoluteDir();
     Installation i;

@@ -1,6 +1,7 @@
 #include "shell/mdlconnection.h"
 
 #include "data/apperror.h"
+#include "data/logcategories.h"
 #include "data/sql.h"
 #include "shell/globals.h"
 #include "shell/installation.h"
@@ -83,7 +84,8 @@ QString embeddedDatabaseFile(const QString& database)
     return QDir(Installation::current().dataDir).absoluteFilePath(database + QStringLiteral(".sqlite"));
 }
 
-void openCONNECTION(Connection& cn, const QString& login, const QString& password, const QString& database,
+namespace {
+void openConnection(Connection& cn, const QString& login, const QString& password, const QString& database,
                     const QString& server)
 {
     if (Installation::current().embedded()) {
@@ -101,6 +103,22 @@ void openCONNECTION(Connection& cn, const QString& login, const QString& passwor
                 makeCONNSTRING(login, password, database, server), {}, {}, inst.loginTimeout, inst.connectionTimeout);
     } catch (const AppError& e) {
         throw AppError(connectionFailure(e.description()), e.isTransient() ? AppError::Transient : AppError::Refused);
+    }
+}
+} // namespace
+
+void openCONNECTION(Connection& cn, const QString& login, const QString& password, const QString& database,
+                    const QString& server)
+{
+    // Who and where, never the password.
+    const QString where = Installation::current().embedded() ? QStringLiteral("embedded") : server;
+    try {
+        openConnection(cn, login, password, database, server);
+        qCInfo(lcData).noquote() << "connected to" << database << "on" << where << "as" << login;
+    } catch (const AppError& e) {
+        qCWarning(lcData).noquote() << "cannot connect to" << database << "on" << where << "as" << login << ":"
+                                    << e.description();
+        throw;
     }
 }
 

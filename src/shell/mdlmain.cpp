@@ -1,6 +1,7 @@
 #include "shell/mdlmain.h"
 
 #include "data/apperror.h"
+#include "data/logcategories.h"
 #include "data/utility.h"
 #include "shell/branchparams.h"
 #include "shell/formprogressbar.h"
@@ -138,6 +139,7 @@ bool readStartSettings(bool showSetup)
     const Installation& inst = Installation::current();
     const QString paramFile = findIgnoringCase(paramFilePath());
     if (paramFile.isEmpty()) {
+        qCWarning(lcStartup).noquote() << "branch parameter file" << paramFilePath() << "missing";
         MsgBox::show(nullptr, QStringLiteral("Error, File Parameter Cabang tidak ada ....!"), QStringLiteral("Tamvira"),
                      MsgBox::Information);
         return false;
@@ -178,7 +180,8 @@ bool readStartSettings(bool showSetup)
     }
     const qsizetype slash = gSERVER.indexOf(u'\\');
     gHOST = slash >= 0 ? gSERVER.left(slash) : gSERVER;
-
+    qCInfo(lcStartup).noquote() << "settings of" << gAPPNAME << "from" << paramFile << ": server" << gSERVER
+                                << "database" << gDBAR1 << "login" << gUID;
     return true;
 }
 
@@ -191,6 +194,7 @@ bool connectBranch()
     if (!versionGate())
         return false;
     loadBranchParameters();
+    qCInfo(lcStartup).noquote() << "branch" << gKODECAB << gNAMACABANG;
     return true;
 }
 
@@ -218,6 +222,7 @@ bool Main(bool showSetup)
         fillStatusBar(mainWin);
         return true;
     } catch (const AppError& e) {
+        qCCritical(lcStartup).noquote() << "start-up failed:" << e.description();
         MsgBox::show(nullptr, e.description(), QString(), MsgBox::NoIcon, MsgBox::OkOnly);
     } catch (const std::exception& e) {
         MsgBox::show(nullptr, QString::fromLocal8Bit(e.what()), QString(), MsgBox::NoIcon, MsgBox::OkOnly);
