@@ -152,8 +152,10 @@ void formREKAPABSEN::buildControls()
     FLEX_BULAN->setToolTip(QStringLiteral("Klik dua kali untuk melihat absen harian karyawan"));
     chartTELATHARI = chartView("chartTELATHARI", monthPage);
     chartTELATKARYAWAN = chartView("chartTELATKARYAWAN", monthPage);
-    m_charts = new QWidget(monthPage);
-    auto* chartBox = new QHBoxLayout(m_charts);
+    // One above the other, each as wide as the window: a month of days
+    // along the bottom of the first needs the width.
+    auto* charts = new QWidget(monthPage);
+    auto* chartBox = new QVBoxLayout(charts);
     chartBox->setContentsMargins(0, 0, 0, 0);
     chartBox->addWidget(chartTELATHARI, 1);
     chartBox->addWidget(chartTELATKARYAWAN, 1);
@@ -162,7 +164,7 @@ void formREKAPABSEN::buildControls()
     chartScroll->setObjectName(QStringLiteral("scrollCHART"));
     chartScroll->setWidgetResizable(true);
     chartScroll->setFrameShape(QFrame::NoFrame);
-    chartScroll->setWidget(m_charts);
+    chartScroll->setWidget(charts);
     auto* split = new QSplitter(Qt::Vertical, monthPage);
     split->addWidget(FLEX_BULAN);
     split->addWidget(chartScroll);
@@ -238,7 +240,7 @@ void formREKAPABSEN::showMonth(const QDate& date)
         showSummary(lblBULAN, t.summary);
         replaceChart(chartTELATHARI, RecapCharts::lateByDay(m_chart));
         replaceChart(chartTELATKARYAWAN, RecapCharts::lateMinutes(m_chart));
-        m_charts->setMinimumHeight(RecapCharts::heightFor(m_chart));
+        chartTELATKARYAWAN->setMinimumHeight(RecapCharts::heightFor(m_chart));
         m_monthLoaded = true;
     } catch (const AppError& e) {
         MsgBox::show(this, e.description());

@@ -57,7 +57,6 @@ private:
     QTableView* FLEX_BULAN;
     QChartView* chartTELATHARI;
     QChartView* chartTELATKARYAWAN;
-    QWidget* m_charts;
     QPushButton* cmdCSV;
     QPushButton* cmdPDF;
     QPushButton* cmdCETAK;

@@ -51,7 +51,8 @@ QVariant RecapModel::headerData(int section, Qt::Orientation orientation, int ro
 
 QSize RecapGrid::sizeHint() const
 {
-    const int rows = qBound(1, model() ? model()->rowCount() : 0, kShownRows);
+    // A screenful whatever is loaded yet: the month is read after the window opens.
+    const int rows = kShownRows;
     const int frame = 2 * frameWidth();
     return QSize(verticalHeader()->sizeHint().width() + horizontalHeader()->length() + frame +
                      verticalScrollBar()->sizeHint().width(),

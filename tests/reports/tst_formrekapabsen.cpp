@@ -480,6 +480,14 @@ private slots:
         QTRY_VERIFY2(
             std::all_of(names.begin(), names.end(), [&](const QString& n) { return drawnTexts(v).contains(n); }),
             qPrintable(drawnTexts(v).join(u'|')));
+        // So are the days of the month on the other chart.
+        QChartView* byDay = child<QChartView>(w, "chartTELATHARI");
+        const QStringList days =
+            qobject_cast<QBarCategoryAxis*>(byDay->chart()->axes(Qt::Horizontal).value(0))->categories();
+        QCOMPARE(days.size(), 29); // October's 27 working days and two Sundays someone was late on
+        QTRY_VERIFY2(
+            std::all_of(days.begin(), days.end(), [&](const QString& d) { return drawnTexts(byDay).contains(d); }),
+            qPrintable(drawnTexts(byDay).join(u'|')));
     }
 };
 
