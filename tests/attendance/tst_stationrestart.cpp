@@ -52,7 +52,7 @@ private slots:
 
         Station first(install, journalFile, burst);
         QVERIFY2(first.p.waitForStarted(), qPrintable(first.p.errorString()));
-        QVERIFY2(first.waitJournaled(60), first.p.readAllStandardError().constData());
+        QVERIFY2(first.waitJournaled(150), first.p.readAllStandardError().constData());
         first.p.kill(); // SIGKILL: nothing of the station's own runs after it
         QVERIFY(first.p.waitForFinished(10000));
         QCOMPARE(first.p.exitStatus(), QProcess::CrashExit);
