@@ -1,11 +1,11 @@
 #include "devices/capturesession.h"
 
+#include "data/apperror.h"
 #include "devices/imagefiles.h"
+#include "shell/msgbox.h"
 
 #include <QAbstractButton>
-#include <QImageWriter>
 #include <QLabel>
-#include <QSaveFile>
 
 CaptureSession::CaptureSession(QObject* parent, CameraFactory factory) : QObject(parent), m_factory(std::move(factory))
 {
@@ -32,12 +32,12 @@ int CaptureSession::addSlot(QLabel* picture, QAbstractButton* start, QAbstractBu
 void CaptureSession::START()
 {
     if (m_hCAP)
-        return;   // a capture runs already
+        return; // a capture runs already
     m_timer.setInterval(kFrameInterval);
     m_timer.stop();
     m_hCAP = m_factory ? m_factory(this) : nullptr;
     if (m_hCAP)
-        m_hCAP->open(QSize(kFrameWidth, kFrameHeight));   // a refusal is silent: the slot just stays empty
+        m_hCAP->open(QSize(kFrameWidth, kFrameHeight)); // a refusal is silent: the slot just stays empty
     bSTOPPED = false;
     m_timer.start();
 }
@@ -98,6 +98,7 @@ void CaptureSession::clickSTART(int slot)
     if (me.stop)
         me.stop->setEnabled(true);
     sPICTNAME = name;
+    m_unsaved.remove(slot);
     START();
     emit started(slot);
 }
@@ -107,8 +108,31 @@ void CaptureSession::clickSAVE(int slot)
     const Slot& me = m_slots.at(slot);
     // The picture on screen at the click, before any further frame.
     const QImage shown = me.picture ? pictureOf(me.picture) : QImage();
-    const bool written = savePictureFile(shown, pictureFile());
     stopWORK();
+    bool written = false;
+    if (!shown.isNull()) {
+        QString failure;
+        QString file;
+        try {
+            // The name itself must stay one file in the folder.
+            file = pictureFilePath(sFOLDER, sPICTNAME + QStringLiteral(".jpg"));
+            const SafeFile::Result r = savePictureFile(shown, file);
+            written = r.ok;
+            if (!r)
+                failure = notWrittenText(file, r.reason);
+        } catch (const AppError& e) {
+            failure = e.description();
+        }
+        if (!written) {
+            // The frozen frame stays, with SAVE PICT and STOP, so the user
+            // can clear the way and save it again.
+            MsgBox::show(me.picture ? me.picture->window() : nullptr, failure, {}, MsgBox::Critical, MsgBox::OkOnly);
+            m_unsaved.insert(slot);
+            emit saved(slot, false);
+            return;
+        }
+    }
+    m_unsaved.remove(slot);
     if (me.save)
         me.save->setEnabled(false);
     if (me.stop)
@@ -123,6 +147,7 @@ void CaptureSession::clickSTOP(int slot)
 {
     const Slot& me = m_slots.at(slot);
     stopWORK();
+    m_unsaved.remove(slot);
     if (me.picture)
         clearPicture(me.picture);
     onBUTTON(me.group);

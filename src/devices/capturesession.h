@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -16,6 +17,8 @@ class QWidget;
 // screen and writes it to sFOLDER + sPICTNAME + ".jpg", STOP ends the capture
 // and empties the slot. Capture failures are silent: without a camera the
 // capture still runs, shows nothing, and SAVE PICT / STOP work as usual.
+// A frame on screen that cannot be written is told, and stays frozen with
+// SAVE PICT and STOP on, so the user can save it again.
 class CaptureSession : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +47,10 @@ public:
     QString pictureFile() const { return sFOLDER + sPICTNAME + QStringLiteral(".jpg"); }
 
     bool isCapturing() const { return m_hCAP != nullptr; }
+    // The slot shows a frame whose file could not be written (until a
+    // later SAVE PICT writes it, or START / STOP / clearUnsaved).
+    bool isUnsaved(int slot) const { return m_unsaved.contains(slot); }
+    void clearUnsaved() { m_unsaved.clear(); }
     Camera* camera() const { return m_hCAP; }
     QTimer* frameTimer() { return &m_timer; }
 
@@ -71,4 +78,5 @@ private:
     QList<Slot> m_slots;
     Camera* m_hCAP = nullptr;
     QTimer m_timer;
+    QSet<int> m_unsaved;
 };

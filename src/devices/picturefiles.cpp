@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace {
 QString cleanAbsolute(const QString& path)
@@ -35,6 +34,70 @@ QImage decodePicture(const QByteArray& bytes)
     QImageReader reader(&buf);
     reader.setDecideFormatFromContent(true);
     return reader.read();
+}
+
+namespace {
+bool isRestartOrStuffing(uchar m)
+{
+    return m == 0x00 || m == 0xFF || (m >= 0xD0 && m <= 0xD7);
+}
+
+// Walks the segments of a JPEG to the end-of-image marker of the main
+// picture. libjpeg only warns when the data stops early and hands back the
+// rows it never got as grey, so the reader alone cannot tell.
+bool jpegReachesItsEnd(const QByteArray& bytes)
+{
+    const auto* d = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n < 4 || d[0] != 0xFF || d[1] != 0xD8)
+        return false;
+    qsizetype i = 2;
+    while (i < n) {
+        // Stray bytes between segments are skipped, as the decoder does.
+        while (i < n && d[i] != 0xFF)
+            ++i;
+        while (i < n && d[i] == 0xFF)
+            ++i;
+        if (i >= n)
+            return false;
+        const uchar marker = d[i++];
+        if (marker == 0xD9)
+            return true;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        if (i + 2 > n)
+            return false;
+        const qsizetype length = (qsizetype(d[i]) << 8) | d[i + 1];
+        if (length < 2 || i + length > n)
+            return false;
+        i += length;
+        if (marker != 0xDA)
+            continue;
+        // Entropy-coded data runs to the next marker that is neither a
+        // stuffed byte nor a restart.
+        while (i + 1 < n && !(d[i] == 0xFF && !isRestartOrStuffing(d[i + 1])))
+            ++i;
+        if (i + 1 >= n)
+            return false;
+    }
+    return false;
+}
+} // namespace
+
+QImage decodeWholePicture(const QByteArray& bytes)
+{
+    QBuffer buf;
+    buf.setData(bytes);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader reader(&buf);
+    reader.setDecideFormatFromContent(true);
+    const QByteArray format = reader.format();
+    const QImage image = reader.read();
+    if (image.isNull())
+        return image;
+    if (format == "jpeg" && !jpegReachesItsEnd(bytes))
+        return QImage();
+    return image;
 }
 
 QImage scaleIMAGE(const QImage& image, int maxWidth, int maxHeight)
@@ -112,38 +175,36 @@ void checkPicturePath(const QString& path)
     const qsizetype slash = p.lastIndexOf(u'/');
     const QString folder = slash >= 0 ? p.left(slash + 1) : QString();
     const bool climbs = folder.split(u'/').contains(QStringLiteral(".."));
-    if (!isPlainFileName(p.mid(slash + 1)) || climbs || !underDocumentRoot(folder.isEmpty() ? QStringLiteral(".") : folder))
+    if (!isPlainFileName(p.mid(slash + 1)) || climbs ||
+        !underDocumentRoot(folder.isEmpty() ? QStringLiteral(".") : folder))
         throw AppError(QStringLiteral("File gambar \"%1\" ditolak: di luar folder dokumen.").arg(path));
 }
 
-bool writePictureBytes(const QString& path, const QByteArray& bytes)
+SafeFile::Result writePictureBytes(const QString& path, const QByteArray& bytes)
 {
     try {
         checkPicturePath(path);
-    } catch (const AppError&) {
-        return false;
+    } catch (const AppError& e) {
+        return {false, e.description()};
     }
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return SafeFile::write(path, bytes);
 }
 
-bool savePictureFile(const QImage& picture, const QString& path)
+SafeFile::Result savePictureFile(const QImage& picture, const QString& path)
 {
     if (picture.isNull() || path.isEmpty())
-        return false;
-    try {
-        checkPicturePath(path);
-    } catch (const AppError&) {
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, "jpg");
+        return {false, QStringLiteral("tidak ada gambar")};
+    QByteArray jpeg;
+    QBuffer buf(&jpeg);
+    buf.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buf, "jpg");
     writer.setQuality(90);
-    if (!writer.write(picture)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    if (!writer.write(picture))
+        return {false, writer.errorString()};
+    return writePictureBytes(path, jpeg);
+}
+
+QString notWrittenText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("File %1 tidak dapat ditulis: %2").arg(QDir::toNativeSeparators(path), reason);
 }

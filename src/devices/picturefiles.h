@@ -1,4 +1,6 @@
 #pragma once
+#include "data/safefile.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -31,12 +33,19 @@ QString pictureFilePath(const QString& folder, const QString& name);
 // under the document root (no ".." on the way).
 void checkPicturePath(const QString& path);
 
-// Writes the bytes to the file whole (a longer old file is fully replaced;
-// a failed write leaves the old one). False when the path is refused or the
+// Writes the bytes to the file whole through SafeFile (a longer old file is
+// fully replaced; a failed write leaves the old one; a link standing at the
+// name is refused). Fails with the reason when the path is refused or the
 // write fails.
-bool writePictureBytes(const QString& path, const QByteArray& bytes);
+[[nodiscard]] SafeFile::Result writePictureBytes(const QString& path, const QByteArray& bytes);
 // Writes the picture as JPEG (quality 90) the same way.
-bool savePictureFile(const QImage& picture, const QString& path);
+[[nodiscard]] SafeFile::Result savePictureFile(const QImage& picture, const QString& path);
+// "File <path> tidak dapat ditulis: <reason>"
+QString notWrittenText(const QString& path, const QString& reason);
+
+// Decodes picture bytes only when the picture is whole: a JPEG cut short
+// (which the decoder would fill with grey) gives a null image.
+QImage decodeWholePicture(const QByteArray& bytes);
 
 // An image column holds a picture when it is neither NULL nor blank.
 bool holdsPicture(const QVariant& column);

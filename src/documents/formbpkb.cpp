@@ -7,8 +7,8 @@
 #include "devices/imagefiles.h"
 #include "documents/contractnumber.h"
 #include "documents/imagereport.h"
-#include "shell/leavecheck.h"
 #include "shell/globals.h"
+#include "shell/leavecheck.h"
 #include "shell/msgbox.h"
 #include "shell/textinput.h"
 #include "shell/windowplace.h"
@@ -31,6 +31,7 @@ using BpkbRelease::Stage;
 
 namespace {
 const QString kTamvira = QStringLiteral("Tamvira");
+const QString kNotSaved = QStringLiteral("Gambar di layar belum tersimpan ke file. Ulangi SAVE PICT.");
 const QDate kNoDate(1900, 1, 1); // dtpLUNAS at this date shows "__/__/____"
 // Suffix of the file behind each picture, Image1 ... Image6.
 const std::array<QString, 6> kFileSuffix = {BpkbRelease::kSuffix[0], BpkbRelease::kSuffix[1], BpkbRelease::kSuffix[2],
@@ -59,12 +60,10 @@ formBPKB::formBPKB(QWidget* parent, CameraFactory camera) : QWidget(parent)
         if (slot == 4)
             cmdSAVEDATA->setEnabled(false);
     });
-    connect(m_capture, &CaptureSession::saved, this, [this](int slot, bool written) {
-        // A frame that did not reach its file must not look taken: an older
-        // file of that name would be stored instead.
-        if (!written)
-            clearPicture(Image[slot]);
-        if (slot == 4)
+    connect(m_capture, &CaptureSession::saved, this, [this](int slot, bool) {
+        // A frame that did not reach its file stays on screen for SAVE PICT
+        // to try again; until then SIMPAN and SAVE DATA store nothing for it.
+        if (slot == 4 && !m_capture->isUnsaved(slot))
             cmdSAVEDATA->setEnabled(true);
     });
     connect(cmdSIMPAN, &QPushButton::clicked, this, &formBPKB::cmdSIMPAN_Click);
@@ -299,6 +298,7 @@ void formBPKB::commBUTTONOFF()
             b->setEnabled(false);
         clearPicture(Image[k]);
     }
+    m_capture->clearUnsaved();
     cmdSAVEDATA->setEnabled(false);
 }
 
@@ -413,7 +413,7 @@ void formBPKB::loadFOTOKONS(const QString& nopk, const BpkbRelease::Contract& c)
     if (c.face.isEmpty())
         return;
     clearPICT2();
-    showSTOREDIMAGE(c.face, photoFile(nopk, BpkbRelease::kFaceSuffix), Image[5]);
+    showStoredPicture(this, c.face, photoFile(nopk, BpkbRelease::kFaceSuffix), Image[5]);
 }
 
 void formBPKB::loadGAMBAR(const QString& nopk, const BpkbRelease::Contract& c)
@@ -423,11 +423,11 @@ void formBPKB::loadGAMBAR(const QString& nopk, const BpkbRelease::Contract& c)
         return;
     txtPOSKO->setText(c.posko);
     lblPOSKO->setText(c.poskoName);
-    // A file that cannot be written leaves its picture empty, so a save
-    // never stores an older file in its place.
+    // A file that cannot be written is told and leaves its picture empty,
+    // so a save never stores an older file in its place.
     for (int k = 0; k < BpkbRelease::kSlots; ++k)
         if (!c.stored[k].isEmpty())
-            showSTOREDIMAGE(c.stored[k], photoFile(nopk, BpkbRelease::kSuffix[k]), Image[k]);
+            showStoredPicture(this, c.stored[k], photoFile(nopk, BpkbRelease::kSuffix[k]), Image[k]);
 }
 
 void formBPKB::poskoEnter()
@@ -468,6 +468,14 @@ void formBPKB::cmdSIMPAN_Click()
         MsgBox::show(this, QStringLiteral("Kode Posko tidak boleh posko....!"), kTamvira, MsgBox::Information);
         txtPOSKO->setFocus();
         return;
+    }
+    // A frame on screen whose file could not be written: the file holds
+    // something else, so nothing is stored until SAVE PICT succeeds.
+    for (int k = 0; k < 4; ++k) {
+        if (m_capture->isUnsaved(k)) {
+            MsgBox::show(this, kNotSaved, kTamvira, MsgBox::Information);
+            return;
+        }
     }
     if (!hasPicture(Image[0]) || !hasPicture(Image[1]) || !hasPicture(Image[2])) {
         MsgBox::show(this, QStringLiteral("Pengambilan Gambar Wajah/KTP/ Tanda Tangan Konsumen belum dilakukan."), {},

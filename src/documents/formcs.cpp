@@ -5,8 +5,8 @@
 #include "devices/imagefiles.h"
 #include "documents/consumerphoto.h"
 #include "documents/contractnumber.h"
-#include "shell/leavecheck.h"
 #include "shell/globals.h"
+#include "shell/leavecheck.h"
 #include "shell/msgbox.h"
 #include "shell/textinput.h"
 #include "shell/windowplace.h"
@@ -42,11 +42,10 @@ formCS::formCS(QWidget* parent, CameraFactory camera) : QWidget(parent)
     // A new capture must not leave the older photo file ready to be stored.
     connect(m_capture, &CaptureSession::started, this, [this] { cmdSAVE->setEnabled(false); });
     connect(m_capture, &CaptureSession::saved, this, [this](int, bool written) {
-        // A frame that did not reach its file must not look saved: an older
-        // file of that name would be stored instead.
-        if (!written)
-            clearPicture(Image1);
-        if (hasPicture(Image1))
+        // A frame that did not reach its file stays on screen for SAVE PICT
+        // to try again, but cannot be stored: an older file of that name
+        // would be stored instead.
+        if (written && hasPicture(Image1))
             cmdSAVE->setEnabled(true);
     });
     connect(m_capture, &CaptureSession::stopped, this, [this] { onBUTTON(); });
@@ -202,6 +201,7 @@ void formCS::commBUTTONOFF()
     for (QPushButton* b : {cmdSTART1, cmdSAVE1, cmdSTOP1, cmdSAVE})
         b->setEnabled(false);
     clearPicture(Image1);
+    m_capture->clearUnsaved();
 }
 
 void formCS::onBUTTON()
@@ -247,10 +247,10 @@ void formCS::validateNOPK()
         lblNAMA->setText(c.penerima);
         txtKET->setText(c.ket);
         clearPICT();
-        // A file that cannot be written leaves the picture empty: nothing
-        // taken for this contract yet.
+        // A file that cannot be written is told and leaves the picture
+        // empty: nothing taken for this contract yet.
         if (!c.wajah.isEmpty())
-            showSTOREDIMAGE(c.wajah, photoFile(n), Image1);
+            showStoredPicture(this, c.wajah, photoFile(n), Image1);
         onBUTTON();
         txtNOPK->setEnabled(false);
     } catch (const AppError& e) {

@@ -1,6 +1,6 @@
 #include "documents/imagepage.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -43,18 +43,26 @@ void draw(QPainter& p, const QRectF& page, const QString& nopk, const QString& n
     p.restore();
 }
 
-bool writePdf(const QString& path, const QString& nopk, const QString& nama, const QImage& picture)
+SafeFile::Result writePdf(const QString& path, const QString& nopk, const QString& nama, const QImage& picture)
 {
-    QPdfWriter pdf(path);
-    pdf.setTitle(kTitle);
-    pdf.setCreator(QStringLiteral("TAMVIRA"));
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter p;
-    if (!p.begin(&pdf))
-        return false;
-    draw(p, QRectF(0, 0, pdf.width(), pdf.height()), nopk, nama, picture);
-    return p.end();
+    // Made in memory, then written whole: a failed write keeps the older file.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setTitle(kTitle);
+        pdf.setCreator(QStringLiteral("TAMVIRA"));
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter p;
+        if (!p.begin(&pdf))
+            return {false, QStringLiteral("halaman tidak dapat dibuat")};
+        draw(p, QRectF(0, 0, pdf.width(), pdf.height()), nopk, nama, picture);
+        if (!p.end())
+            return {false, QStringLiteral("halaman tidak dapat diselesaikan")};
+    }
+    return SafeFile::write(path, bytes);
 }
 
 } // namespace ImagePage

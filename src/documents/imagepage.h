@@ -1,4 +1,6 @@
 #pragma once
+#include "data/safefile.h"
+
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -23,7 +25,9 @@ Layout layout(const QRectF& page, const QSize& picture);
 // Draws the page into the painter's rectangle `page`.
 void draw(QPainter& p, const QRectF& page, const QString& nopk, const QString& nama, const QImage& picture);
 
-// Writes the page as a one-page A4 PDF; false when the file cannot be written.
-bool writePdf(const QString& path, const QString& nopk, const QString& nama, const QImage& picture);
+// Writes the page as a one-page A4 PDF through SafeFile; fails with the
+// reason when the file cannot be written (the older file is kept).
+[[nodiscard]] SafeFile::Result writePdf(const QString& path, const QString& nopk, const QString& nama,
+                                        const QImage& picture);
 
 } // namespace ImagePage

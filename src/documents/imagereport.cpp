@@ -2,12 +2,12 @@
 
 #include "devices/imagefiles.h"
 #include "documents/imagepage.h"
+#include "shell/filedialog.h"
 #include "shell/mdiutama.h"
 #include "shell/msgbox.h"
 #include "shell/windowplace.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMdiArea>
@@ -132,12 +132,15 @@ void ImagePreview::cmdPRINT_Click()
 
 void ImagePreview::cmdPDF_Click()
 {
-    const QString path = QFileDialog::getSaveFileName(
+    const QString path = FileDialog::getSaveFileName(
         this, ImagePage::kTitle, QDir::home().filePath(m_nopk + QStringLiteral(".pdf")), QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
-    if (!ImagePage::writePdf(path, m_nopk, m_nama, m_picture))
-        MsgBox::show(this, QDir::toNativeSeparators(path), {}, MsgBox::Critical);
+    const SafeFile::Result written = ImagePage::writePdf(path, m_nopk, m_nama, m_picture);
+    if (!written)
+        MsgBox::show(this,
+                     QStringLiteral("File %1 gagal disimpan: %2").arg(QDir::toNativeSeparators(path), written.reason),
+                     {}, MsgBox::Critical);
 }
 
 ImagePreview* showIMAGEREPORT(const QString& nopk, const QString& nama, const QByteArray& picture)

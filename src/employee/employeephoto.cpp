@@ -8,7 +8,6 @@
 #include "shell/msgbox.h"
 
 #include <QGridLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,8 +54,12 @@ EmployeePhoto::EmployeePhoto(std::function<QString()> nip, QWidget* parent, Came
     connect(m_cap, &CaptureSession::started, this, [this] { cmdLOAD->setEnabled(false); });
     connect(m_cap, &CaptureSession::saved, this, [this](int, bool written) {
         cmdLOAD->setEnabled(true);
+        // A frame that did not reach its file stays on screen for SAVE PICT
+        // to try again, but Save must not store an older file for it.
         if (written)
             keep(m_cap->pictureFile());
+        else
+            m_kept.clear();
     });
     connect(m_cap, &CaptureSession::stopped, this, [this] {
         cmdLOAD->setEnabled(true);
@@ -117,7 +120,7 @@ void EmployeePhoto::showStored(const QString& nip)
     if (!bytes)
         return;
     const QString file = photoFile(nip);
-    if (showSTOREDIMAGE(*bytes, file, Image1))
+    if (showStoredPicture(this, *bytes, file, Image1))
         keep(file);
 }
 
@@ -126,17 +129,15 @@ void EmployeePhoto::upload()
     const QString nip = m_nip();
     if (nip.isEmpty())
         return;
-    const QString chosen = FileDialog::getOpenFileName(window(), QStringLiteral("Pilih File gambar"), QString(), kFilter);
+    const QString chosen =
+        FileDialog::getOpenFileName(window(), QStringLiteral("Pilih File gambar"), QString(), kFilter);
     txtFILELOCATION1->setText(chosen);
     if (chosen.isEmpty())
         return;
-    QImageReader reader(chosen);
-    reader.setDecideFormatFromContent(true);
-    const QImage image = fitUpload(reader.read());
-    if (image.isNull()) {
-        MsgBox::show(this, QStringLiteral("Format File Gambar Salah!"));
+    const std::optional<QImage> loaded = loadUploadedPicture(chosen, this);
+    if (!loaded)
         return;
-    }
+    const QImage image = fitUpload(*loaded);
     QString file;
     try {
         file = photoFile(nip);
@@ -144,8 +145,9 @@ void EmployeePhoto::upload()
         MsgBox::show(this, e.description());
         return;
     }
-    if (!savePictureFile(image, file)) {
-        MsgBox::show(this, QStringLiteral("File %1 tidak dapat ditulis").arg(file));
+    const SafeFile::Result written = savePictureFile(image, file);
+    if (!written) {
+        tellNotWritten(this, file, written.reason);
         return;
     }
     Image1->setPixmap(QPixmap::fromImage(image));

@@ -2,66 +2,29 @@
 
 #include "data/apperror.h"
 #include "data/logcategories.h"
+#include "data/safefile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextOption>
 
 namespace Recap {
 namespace {
 
-// What went wrong, in words the user can act on; the system's text follows when it says anything.
-QString failure(const QFileDevice& f)
+// Written whole or not at all (see SafeFile); the reason comes first.
+void save(const QString& path, const QByteArray& bytes)
 {
-    QString why;
-    switch (f.error()) {
-    case QFileDevice::OpenError:
-    case QFileDevice::PermissionsError:
-        why = QStringLiteral("folder tidak ada atau tidak boleh ditulis");
-        break;
-    case QFileDevice::RenameError:
-    case QFileDevice::RemoveError:
-    case QFileDevice::CopyError:
-        why = QStringLiteral("file lama tidak dapat diganti");
-        break;
-    default:
-        why = QStringLiteral("gagal menulis, disk mungkin penuh");
-        break;
+    const SafeFile::Result r = SafeFile::write(path, bytes);
+    if (!r) {
+        const QString message =
+            QStringLiteral("File %1 gagal disimpan: %2").arg(QDir::toNativeSeparators(path), r.reason);
+        qCWarning(lcExport).noquote() << message;
+        throw AppError(message);
     }
-    const QString system = f.errorString();
-    if (!system.isEmpty() && system != QLatin1String("Unknown error"))
-        why += QStringLiteral(" (%1)").arg(system);
-    return QStringLiteral("File %1 gagal disimpan: %2").arg(QDir::toNativeSeparators(f.fileName()), why);
-}
-
-// Opens a file that becomes visible under its name only at commit().
-void openSave(QSaveFile& f)
-{
-    if (!f.open(QIODevice::WriteOnly)) {
-        qCWarning(lcExport).noquote() << failure(f);
-        throw AppError(failure(f));
-    }
-}
-
-void commitSave(QSaveFile& f)
-{
-    if (!f.commit()) {
-        qCWarning(lcExport).noquote() << failure(f);
-        throw AppError(failure(f));
-    }
-    qCInfo(lcExport).noquote() << "written:" << f.fileName();
-}
-
-// Drops the temporary file and reports why.
-[[noreturn]] void abandon(QSaveFile& f)
-{
-    const QString message = failure(f);
-    qCWarning(lcExport).noquote() << message;
-    f.cancelWriting();
-    throw AppError(message);
+    qCInfo(lcExport).noquote() << "written:" << path;
 }
 
 // Sizes on paper, in millimetres and points.
@@ -269,9 +232,13 @@ private:
 
 QString csvField(const QString& text)
 {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
     QString quoted = text;
+    // A cell a spreadsheet would run as a formula is kept as text.
+    static const QString formulaStart = QStringLiteral("=+-@\t\r");
+    if (!quoted.isEmpty() && formulaStart.contains(quoted.front()))
+        quoted.prepend(u'\'');
+    if (!quoted.contains(u',') && !quoted.contains(u'"') && !quoted.contains(u'\n') && !quoted.contains(u'\r'))
+        return quoted;
     quoted.replace(u'"', QStringLiteral("\"\""));
     return u'"' + quoted + u'"';
 }
@@ -293,12 +260,7 @@ QByteArray csvBytes(const Table& t)
 
 void writeCsv(const Table& t, const QString& path)
 {
-    QSaveFile f(path);
-    openSave(f);
-    const QByteArray bytes = csvBytes(t);
-    if (f.write(bytes) != bytes.size())
-        abandon(f);
-    commitSave(f);
+    save(path, csvBytes(t));
 }
 
 int paintTable(QPagedPaintDevice* device, const Table& t, const PagePainter& extra)
@@ -331,19 +293,19 @@ int paintTable(QPagedPaintDevice* device, const Table& t, const PagePainter& ext
 
 int writePdf(const Table& t, const QString& path, const PagePainter& extra)
 {
-    QSaveFile f(path);
-    openSave(f);
+    // Made in memory, then written whole.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     int pages = 0;
     {
-        QPdfWriter pdf(&f);
+        QPdfWriter pdf(&buffer);
         pdf.setResolution(300);
         pdf.setTitle(t.title + QStringLiteral(" - ") + t.period);
         pdf.setCreator(QStringLiteral("TAMVIRA"));
         pages = paintTable(&pdf, t, extra);
     }
-    if (f.error() != QFileDevice::NoError)
-        abandon(f);
-    commitSave(f);
+    save(path, bytes);
     return pages;
 }
 

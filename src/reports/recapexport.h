@@ -9,12 +9,14 @@ class QPagedPaintDevice;
 class QPainter;
 
 // Writes a recap table to CSV or to paper (PDF or a printer). A file is
-// written under a temporary name and renamed only when complete, so a failed
-// export (folder not writable, disk full) leaves no half-written file; the
-// failure is thrown as an AppError with a text for the user.
+// written through SafeFile, so a failed export (a folder at the name, folder
+// not writable, disk full) leaves the older file and no half-written one;
+// the failure is thrown as an AppError with its reason for the user.
 namespace Recap {
 
-// One CSV field: quoted when it holds a comma, a quote or a line break.
+// One CSV field: quoted when it holds a comma, a quote or a line break; a
+// leading apostrophe when it begins with =, +, -, @, a tab or a carriage
+// return, so a spreadsheet shows it as text instead of running it.
 QString csvField(const QString& text);
 // The whole file: UTF-8 with a byte-order mark (spreadsheets then read it as
 // UTF-8), the header row, then one line per row, CRLF line ends.

@@ -52,7 +52,8 @@ void addOne(int runs)
     cam.open(QSize(352, 288));
     const QString photoFile = documentFOLDER() + QStringLiteral("bench.jpg");
     CreateNewDirectory(documentFOLDER());
-    savePictureFile(cam.currentFrame(), photoFile);
+    if (!savePictureFile(cam.currentFrame(), photoFile))
+        qFatal("cannot write %s", qPrintable(photoFile));
     QList<double> times;
     QList<qint64> statements;
     for (int i = 0; i < runs; ++i) {

@@ -2,10 +2,10 @@
 // identify time against galleries of 10, 100 and 1,000 stored prints
 // (median), the longest stall of the user-interface thread during those
 // touches, and the size of a stored 352 x 288 capture.
-#include "devices/picturefiles.h"
 #include "devices/cameratestpattern.h"
 #include "devices/capturesession.h"
 #include "devices/fprint_reader.h"
+#include "devices/picturefiles.h"
 #include "devices/virtualreaderctl.h"
 
 #include <QApplication>
@@ -74,7 +74,7 @@ int main(int argc, char** argv)
         QList<QByteArray> gallery;
         for (int i = 1; i < size; ++i)
             gallery << printFor(i);
-        gallery << base;   // the touching finger is the last entry: the whole gallery is searched
+        gallery << base; // the touching finger is the last entry: the whole gallery is searched
         if (!FprintReader::isValidTemplate(gallery.first())) {
             std::printf("made-up print is not valid\n");
             return 1;
@@ -117,7 +117,8 @@ int main(int argc, char** argv)
     cam.open(QSize(352, 288));
     const QImage frame = cam.currentFrame();
     const QString jpg = dir.filePath("frame.jpg");
-    savePictureFile(frame, jpg);
+    if (const SafeFile::Result r = savePictureFile(frame, jpg); !r)
+        std::printf("frame not written: %s\n", qPrintable(r.reason));
     QByteArray bmp;
     QBuffer b(&bmp);
     b.open(QIODevice::WriteOnly);

@@ -2,6 +2,7 @@
 #include "devices/cameratestpattern.h"
 #include "devices/capturesession.h"
 #include "devices/imagefiles.h"
+#include "shell/msgbox.h"
 
 #include "support/testdb.h"
 
@@ -16,7 +17,12 @@
 class CountingCamera : public Camera {
 public:
     explicit CountingCamera(bool works, QObject* p) : Camera(p), m_works(works) {}
-    bool open(const QSize& s) override { m_size = s; m_open = m_works; return m_open; }
+    bool open(const QSize& s) override
+    {
+        m_size = s;
+        m_open = m_works;
+        return m_open;
+    }
     QImage currentFrame() override
     {
         if (!m_open)
@@ -149,17 +155,21 @@ private slots:
         const QColor shown = pixel(pictureOf(&a.picture));
         a.save.click();
         QVERIFY(!s.isCapturing());
-        QTest::qWait(250);   // no frame replaces the frozen one
+        QTest::qWait(250); // no frame replaces the frozen one
         QCOMPARE(pixel(pictureOf(&a.picture)), shown);
         const QString file = m_docs->filePath("1010001.jpg");
         const QImage saved(file);
         QCOMPARE(saved.size(), QSize(352, 288));
-        QVERIFY(qAbs(pixel(saved).hue() - shown.hue()) <= 4);   // JPEG keeps the colour, near enough
+        QVERIFY(qAbs(pixel(saved).hue() - shown.hue()) <= 4); // JPEG keeps the colour, near enough
         QVERIFY(a.start.isEnabled());
         QVERIFY(!a.save.isEnabled() && !a.stop.isEnabled());
 
         // A second capture of the same name replaces the file.
-        const QByteArray first = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const QByteArray first = [&] {
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
         a.start.click();
         QTRY_VERIFY(pixel(pictureOf(&a.picture)) != shown);
         a.save.click();
@@ -184,6 +194,83 @@ private slots:
         QVERIFY(!QFile::exists(m_docs->filePath("S1.jpg")));
     }
 
+    // A frame that cannot be written is told and stays frozen with SAVE PICT
+    // on; once the way is clear, SAVE PICT writes that same frame. A name
+    // that is no plain file name writes nothing anywhere.
+    void unwritableFrameIsToldAndKept_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("standing");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("folder at the file") << "1010001"
+                                            << "folder"
+                                            << "yang dituju adalah folder, bukan file";
+        QTest::newRow("link at the file") << "1010001"
+                                          << "link"
+                                          << "yang dituju adalah link ke tempat lain, file tidak ditulis lewat link";
+        QTest::newRow("name with a sub folder")
+            << "PICT/ESCAPED3"
+            << ""
+            << "Nama file gambar \"PICT/ESCAPED3.jpg\" ditolak: bukan nama file biasa.";
+        QTest::newRow("name climbing out") << "../ESCAPED4"
+                                           << ""
+                                           << "Nama file gambar \"../ESCAPED4.jpg\" ditolak: bukan nama file biasa.";
+    }
+    void unwritableFrameIsToldAndKept()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, standing);
+        QFETCH(QString, message);
+        QVERIFY(QDir(m_docs->path()).mkdir("PICT"));
+        QTemporaryDir elsewhere;
+        const QString file = m_docs->filePath(name + ".jpg");
+        if (standing == "folder")
+            QVERIFY(QDir(m_docs->path()).mkdir(name + ".jpg"));
+        if (standing == "link")
+            QVERIFY(QFile::link(elsewhere.filePath("outside.jpg"), file));
+        CaptureSession s(nullptr, factory());
+        s.sFOLDER = m_docs->path() + "/";
+        Slot a;
+        s.addSlot(&a.picture, &a.start, &a.save, &a.stop, [&] { return name; });
+        QSignalSpy saved(&s, &CaptureSession::saved);
+        MsgBox::takeShown();
+        a.start.click();
+        QTRY_VERIFY(hasPicture(&a.picture));
+        const qint64 frame = a.picture.pixmap().cacheKey();
+        a.save.click();
+
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.at(0).at(1).toBool(), false);
+        const auto boxes = MsgBox::takeShown();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.at(0).text,
+                 standing.isEmpty()
+                     ? message
+                     : QStringLiteral("File %1 tidak dapat ditulis: %2").arg(QDir::toNativeSeparators(file), message));
+        QVERIFY(s.isUnsaved(0));
+        QVERIFY(!s.isCapturing());
+        QTest::qWait(250);
+        QCOMPARE(a.picture.pixmap().cacheKey(), frame);
+        QVERIFY(a.save.isEnabled() && a.stop.isEnabled() && !a.start.isEnabled());
+        // Nothing anywhere but the scratch folders of the test.
+        QCOMPARE(QDir(m_docs->path() + "/PICT").entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(!QFile::exists(m_docs->path() + "/../ESCAPED4.jpg"));
+        if (standing.isEmpty())
+            return;
+
+        // The way cleared, the same frame is saved.
+        QVERIFY(standing == "folder" ? QDir(m_docs->path()).rmdir(name + ".jpg") : QFile::remove(file));
+        a.save.click();
+        QCOMPARE(saved.count(), 2);
+        QCOMPARE(saved.at(1).at(1).toBool(), true);
+        QVERIFY(!s.isUnsaved(0));
+        QVERIFY(QFileInfo(file).isFile() && !QFileInfo(file).isSymLink());
+        QCOMPARE(QImage(file).size(), QSize(352, 288));
+        QVERIFY(a.start.isEnabled() && !a.save.isEnabled() && !a.stop.isEnabled());
+        QCOMPARE(MsgBox::takeShown().size(), 0);
+    }
+
     // Starting slot 2 leaves slot 1's frozen picture as it is.
     void timerFillsOnlyEnabledSlots()
     {
@@ -192,15 +279,16 @@ private slots:
         Slot one, two, five;
         s.addSlot(&one.picture, &one.start, &one.save, &one.stop, [] { return QString("0010000001WS"); });
         s.addSlot(&two.picture, &two.start, &two.save, &two.stop, [] { return QString("0010000001KS"); });
-        s.addSlot(&five.picture, &five.start, &five.save, &five.stop, [] { return QString("0010000001AS"); }, 1);
-        for (Slot* idle : {&two, &five}) {   // as the window leaves idle slots
+        s.addSlot(
+            &five.picture, &five.start, &five.save, &five.stop, [] { return QString("0010000001AS"); }, 1);
+        for (Slot* idle : {&two, &five}) { // as the window leaves idle slots
             idle->save.setEnabled(false);
             idle->stop.setEnabled(false);
         }
         one.start.click();
         QTRY_VERIFY(hasPicture(&one.picture));
-        QVERIFY(!two.start.isEnabled());     // one capture at a time among slots 1-4
-        QVERIFY(five.start.isEnabled());     // slot 5 is apart
+        QVERIFY(!two.start.isEnabled()); // one capture at a time among slots 1-4
+        QVERIFY(five.start.isEnabled()); // slot 5 is apart
         one.save.click();
         const qint64 frozen = one.picture.pixmap().cacheKey();
         two.start.click();

@@ -6,8 +6,15 @@
 #include "support/testdb.h"
 
 #include <QBuffer>
+#include <QImageWriter>
 #include <QLabel>
 #include <QtTest>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 QByteArray encoded(const QSize& size, const char* format, QColor colour = QColor(30, 120, 200))
@@ -95,7 +102,7 @@ private slots:
         const auto shown = MsgBox::takeShown();
         QCOMPARE(shown.size(), 1);
         if (message.isEmpty())
-            QVERIFY(!shown.at(0).text.isEmpty());   // the system's own description
+            QVERIFY(!shown.at(0).text.isEmpty()); // the system's own description
         else
             QCOMPARE(shown.at(0).text, message);
         QCOMPARE(shown.at(0).buttons, MsgBox::OkOnly);
@@ -122,7 +129,7 @@ private slots:
         DocDir dir;
         const QString original = dir.filePath("orig.jpg");
         QByteArray bytes = encoded(QSize(352, 288), "BMP");
-        bytes.append('\0').append("  \n");   // trailing bytes a text column would lose
+        bytes.append('\0').append("  \n"); // trailing bytes a text column would lose
         writeFile(original, bytes);
         const auto stream = getFILESTREAM(original);
         QVERIFY(stream.has_value());
@@ -189,7 +196,7 @@ private slots:
         CreateNewDirectory(QDir::toNativeSeparators(target));
         QVERIFY(QFileInfo(target).isDir());
         QCOMPARE(readFile(dir.filePath("DOKUMEN/keep.txt")), QByteArray("kept"));
-        CreateNewDirectory(target + "/");   // existing: nothing changes, nothing said
+        CreateNewDirectory(target + "/"); // existing: nothing changes, nothing said
         QVERIFY(QFileInfo(target).isDir());
         QCOMPARE(MsgBox::takeShown().size(), 0);
     }
@@ -234,9 +241,160 @@ private slots:
         // The writers refuse the joined path too, and write nothing anywhere.
         const QString joined = dir.path() + "/" + name;
         const QByteArray bytes = encoded(QSize(8, 8), "BMP");
-        QCOMPARE(showSTOREDIMAGE(bytes, joined, nullptr), accepted);
-        QCOMPARE(savePictureFile(decodePicture(bytes), joined), accepted);
+        QCOMPARE(bool(showSTOREDIMAGE(bytes, joined, nullptr)), accepted);
+        QCOMPARE(bool(savePictureFile(decodePicture(bytes), joined)), accepted);
         QCOMPARE(QFileInfo(joined).isFile(), accepted);
+    }
+
+    // A link at a picture's name is never written through, whether it leads
+    // to a file outside the document root or to nothing yet; a folder there
+    // is refused with its own reason.
+    void linksAndFoldersAtThePictureNameAreRefused_data()
+    {
+        QTest::addColumn<QString>("standing");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("link to a file outside") << "link"
+                                                << "yang dituju adalah link ke tempat lain";
+        QTest::newRow("link to nothing yet") << "dangling"
+                                             << "yang dituju adalah link ke tempat lain";
+        QTest::newRow("folder") << "folder"
+                                << "yang dituju adalah folder, bukan file";
+    }
+    void linksAndFoldersAtThePictureNameAreRefused()
+    {
+        QFETCH(QString, standing);
+        QFETCH(QString, reason);
+        DocDir dir;
+        QTemporaryDir elsewhere;
+        const QString outside = elsewhere.filePath("passwd");
+        const QString path = dir.filePath("0010000001W.jpg");
+        if (standing == "link")
+            writeFile(outside, "root:x:0:0");
+        if (standing == "folder")
+            QVERIFY(QDir(dir.path()).mkdir("0010000001W.jpg"));
+        else
+            QVERIFY(QFile::link(outside, path));
+        const QByteArray bytes = encoded(QSize(8, 8), "BMP");
+        QLabel shown;
+        for (const SafeFile::Result& r :
+             {showSTOREDIMAGE(bytes, path, &shown), savePictureFile(decodePicture(bytes), path)}) {
+            QVERIFY(!r);
+            QVERIFY2(r.reason.startsWith(reason), qPrintable(r.reason));
+        }
+        QVERIFY(!hasPicture(&shown));
+        QCOMPARE(readFile(outside), standing == "link" ? QByteArray("root:x:0:0") : QByteArray());
+        QCOMPARE(QFileInfo::exists(outside), standing == "link");
+        // The window's form says it, with the file and the reason.
+        QVERIFY(!showStoredPicture(nullptr, bytes, path, &shown));
+        const auto boxes = MsgBox::takeShown();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.at(0).text, QStringLiteral("File %1 tidak dapat ditulis: ").arg(QDir::toNativeSeparators(path)) +
+                                       reason + (standing == "folder" ? "" : ", file tidak ditulis lewat link"));
+    }
+
+    // A file chosen for upload: only a regular file is read, and only a
+    // whole picture is taken.
+    void uploadTakesOnlyWholePicturesFromRegularFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message"); // empty: taken
+        const QString wrong = "Format File Gambar Salah!";
+        QTest::newRow("jpeg") << "jpeg"
+                              << "";
+        QTest::newRow("jpeg with bytes after its end") << "jpeg trailing"
+                                                       << "";
+        QTest::newRow("progressive jpeg") << "progressive"
+                                          << "";
+        QTest::newRow("jpeg cut in half") << "jpeg cut" << wrong;
+        QTest::newRow("progressive jpeg cut in half") << "progressive cut" << wrong;
+        QTest::newRow("bmp") << "bmp"
+                             << "";
+        QTest::newRow("png cut in half") << "png cut" << wrong;
+        QTest::newRow("no picture") << "text" << wrong;
+        QTest::newRow("named pipe") << "fifo"
+                                    << "tidak dapat dibaca: yang dipilih bukan file biasa";
+        QTest::newRow("device") << "device"
+                                << "tidak dapat dibaca: yang dipilih bukan file biasa";
+        QTest::newRow("folder") << "folder"
+                                << "tidak dapat dibaca: yang dipilih adalah folder, bukan file";
+    }
+    void uploadTakesOnlyWholePicturesFromRegularFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QString path = dir.filePath("pilih.jpg");
+        // Colour changes down the picture, so a cut one is not plain grey at the end by chance.
+        QImage img(400, 300, QImage::Format_RGB32);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                img.setPixelColor(x, y, QColor::fromHsv((x + y) % 360, 200, 200));
+        auto bytesOf = [&](const char* format, bool progressive) {
+            QByteArray out;
+            QBuffer buf(&out);
+            buf.open(QIODevice::WriteOnly);
+            QImageWriter w(&buf, format);
+            w.setProgressiveScanWrite(progressive);
+            w.write(img);
+            return out;
+        };
+        QByteArray bytes;
+        if (kind.startsWith("jpeg"))
+            bytes = bytesOf("jpg", false);
+        if (kind.startsWith("progressive"))
+            bytes = bytesOf("jpg", true);
+        if (kind.startsWith("bmp"))
+            bytes = bytesOf("bmp", false);
+        if (kind.startsWith("png"))
+            bytes = bytesOf("png", false);
+        if (kind == "text")
+            bytes = "no picture at all";
+        if (kind.endsWith("cut"))
+            bytes.truncate(bytes.size() / 2);
+        if (kind.endsWith("trailing"))
+            bytes += QByteArray(100, '\0');
+        if (!bytes.isEmpty())
+            writeFile(path, bytes);
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (kind == "device")
+            path = "/dev/zero";
+        if (kind == "folder")
+            path = dir.path();
+
+        // Without the check the pipe's open waits for a writer: one comes
+        // after three seconds, so the test ends either way.
+        std::atomic<bool> done = false;
+        std::thread writer([&] {
+            for (int i = 0; i < 30 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (kind == "fifo" && !done) {
+                const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        });
+        QElapsedTimer t;
+        t.start();
+        const std::optional<QImage> got = loadUploadedPicture(path, nullptr);
+        const qint64 took = t.elapsed();
+        done = true;
+        writer.join();
+
+        QVERIFY2(took < 2000, qPrintable(QString::number(took)));
+        const auto boxes = MsgBox::takeShown();
+        if (message.isEmpty()) {
+            QVERIFY(got.has_value());
+            QCOMPARE(got->size(), img.size());
+            QCOMPARE(boxes.size(), 0);
+            return;
+        }
+        QVERIFY(!got.has_value());
+        QCOMPARE(boxes.size(), 1);
+        if (message.startsWith("tidak dapat"))
+            QCOMPARE(boxes.at(0).text, QStringLiteral("File %1 ").arg(QDir::toNativeSeparators(path)) + message);
+        else
+            QCOMPARE(boxes.at(0).text, message);
     }
 
     void picturesOutsideTheDocumentRootAreRefused()

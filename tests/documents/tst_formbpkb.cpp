@@ -26,6 +26,7 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -567,15 +568,86 @@ private slots:
         QVERIFY(button("cmdSIMPAN")->isEnabled());
     }
 
-    // A frame that cannot reach its file empties its slot.
+    // A frame that cannot reach its file (a folder, or a link to an older
+    // picture elsewhere) is told and stays for another SAVE PICT; until then
+    // SIMPAN stores nothing, so no older picture is taken for it.
+    void fileBlocked_data()
+    {
+        QTest::addColumn<QString>("standing");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder") << "folder"
+                                << "yang dituju adalah folder, bukan file";
+        QTest::newRow("link") << "link"
+                              << "yang dituju adalah link ke tempat lain, file tidak ditulis lewat link";
+    }
     void fileBlocked()
     {
+        QFETCH(QString, standing);
+        QFETCH(QString, reason);
         enter("11");
-        QVERIFY(QDir().mkpath(file("010000011", 1)));
-        takePhoto(1);
-        QVERIFY(!hasPicture(image(1)));
+        typePosko("A01");
+        const QString path = file("010000011", 1);
+        QTemporaryDir elsewhere;
+        const QString outside = elsewhere.filePath("lama.jpg");
+        if (standing == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QImage older(40, 30, QImage::Format_RGB32);
+            older.fill(Qt::red);
+            QVERIFY(older.save(outside, "JPG"));
+            QVERIFY(QFile::link(outside, path));
+        }
+        const QByteArray outsideBefore = fileBytes(outside);
         takePhoto(2);
-        QVERIFY(hasPicture(image(2)));
+        takePhoto(3);
+        takePhoto(1);
+        QList<MsgBox::Shown> boxes = MsgBox::takeShown();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text,
+                 QStringLiteral("File %1 tidak dapat ditulis: %2").arg(QDir::toNativeSeparators(path), reason));
+        QCOMPARE(shown(), QStringLiteral("1236"));
+        QVERIFY(button("cmdSAVE1")->isEnabled() && button("cmdSTOP1")->isEnabled());
+        QCOMPARE(fileBytes(outside), outsideBefore);
+
+        button("cmdSIMPAN")->click();
+        boxes = MsgBox::takeShown();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QStringLiteral("Gambar di layar belum tersimpan ke file. Ulangi SAVE PICT."));
+        QVERIFY(request("010000011").isEmpty());
+
+        // The way cleared, the same frame is saved and then stored.
+        QVERIFY(standing == "folder" ? QDir().rmdir(path) : QFile::remove(path));
+        button("cmdSAVE1")->click();
+        QVERIFY(MsgBox::takeShown().isEmpty());
+        QVERIFY(!decodePicture(fileBytes(path)).isNull());
+        button("cmdSIMPAN")->click();
+        QCOMPARE(MsgBox::takeShown().value(0).text, QStringLiteral("DATA TELAH DISIMPAN"));
+        QCOMPARE(request("010000011")["WAJAH"].toByteArray(), fileBytes(path));
+        QCOMPARE(fileBytes(outside), outsideBefore);
+    }
+
+    // The collection's frame that cannot reach its file leaves SAVE DATA off
+    // until SAVE PICT writes it.
+    void collectionBlocked()
+    {
+        enter("21");
+        const QString path = file("010000021", 5);
+        QFile::remove(path);
+        QVERIFY(QDir().mkpath(path));
+        takePhoto(5);
+        const QList<MsgBox::Shown> boxes = MsgBox::takeShown();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QStringLiteral("File %1 tidak dapat ditulis: yang dituju adalah folder, bukan file")
+                                    .arg(QDir::toNativeSeparators(path)));
+        QVERIFY(hasPicture(image(5)));
+        QVERIFY(!button("cmdSAVEDATA")->isEnabled());
+        QVERIFY(button("cmdSAVE5")->isEnabled());
+        QVERIFY(QDir().rmdir(path));
+        button("cmdSAVE5")->click();
+        QVERIFY(button("cmdSAVEDATA")->isEnabled());
+        button("cmdSAVEDATA")->click();
+        QVERIFY(MsgBox::takeShown().isEmpty());
+        QCOMPARE(request("010000021")["WAJAH2"].toByteArray(), fileBytes(path));
     }
 
     // CLEAR lets go of the camera, keeps the number and enables its box.

@@ -9,9 +9,11 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -279,16 +281,80 @@ private slots:
         QVERIFY(TestEnv::scalar(cnAR, "SELECT WAJAH FROM DATACS WHERE NOPK = ?", {"010000024"}).isNull());
     }
 
-    // A frame that cannot reach its file leaves no picture to store.
-    void saveFileBlocked()
+    // A frame that cannot reach its file (a folder or a link where it goes)
+    // is told and stays for another SAVE PICT; SAVE DATA stays off, so an
+    // older file is never stored for it. A link is never written through.
+    void savePictBlocked_data()
     {
+        QTest::addColumn<QString>("standing");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder") << "folder"
+                                << "yang dituju adalah folder, bukan file";
+        QTest::newRow("link") << "link"
+                              << "yang dituju adalah link ke tempat lain, file tidak ditulis lewat link";
+    }
+    void savePictBlocked()
+    {
+        QFETCH(QString, standing);
+        QFETCH(QString, reason);
         enter("11");
-        QVERIFY(QFile::remove(photoPath("010000011")));
-        QVERIFY(QDir().mkpath(photoPath("010000011"))); // a directory where the file goes
+        const QString path = photoPath("010000011");
+        QTemporaryDir elsewhere;
+        const QString outside = elsewhere.filePath("luar.jpg");
+        QVERIFY(QFile::remove(path));
+        if (standing == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QFile f(outside);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("luar");
+            f.close();
+            QVERIFY(QFile::link(outside, path));
+        }
         takePhoto();
-        QVERIFY(!hasPicture(image()));
-        QCOMPARE(enabled(), (QStringList{"cmdSTART1", "cmdCANCEL"}));
+        const QList<MsgBox::Shown> shown = MsgBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text,
+                 QStringLiteral("File %1 tidak dapat ditulis: %2").arg(QDir::toNativeSeparators(path), reason));
+        QCOMPARE(shown[0].icon, MsgBox::Critical);
+        QVERIFY(hasPicture(image()));
+        QCOMPARE(enabled(), (QStringList{"cmdSAVE1", "cmdSTOP1", "cmdCANCEL"}));
+        if (standing == "link")
+            QCOMPARE(fileBytes(outside), QByteArray("luar"));
+
+        // The way cleared, SAVE PICT writes the frame kept on screen.
+        QVERIFY(standing == "folder" ? QDir().rmdir(path) : QFile::remove(path));
+        button("cmdSAVE1")->click();
         QVERIFY(MsgBox::takeShown().isEmpty());
+        QCOMPARE(enabled(), (QStringList{"cmdSTART1", "cmdSAVE", "cmdCANCEL"}));
+        QVERIFY(!decodePicture(fileBytes(path)).isNull());
+        button("cmdSAVE")->click();
+        QCOMPARE(storedFace("010000011"), fileBytes(path));
+    }
+
+    // The stored photo shown for a contract is not written through a link
+    // (nor into a folder) standing at its name: told, and no picture shown.
+    void storedPhotoBlocked_data() { savePictBlocked_data(); }
+    void storedPhotoBlocked()
+    {
+        QFETCH(QString, standing);
+        QFETCH(QString, reason);
+        const QString path = photoPath("010000011");
+        QTemporaryDir elsewhere;
+        const QString outside = elsewhere.filePath("luar.jpg");
+        QFile::remove(path);
+        if (standing == "folder")
+            QVERIFY(QDir().mkpath(path));
+        else
+            QVERIFY(QFile::link(outside, path));
+        enter("11");
+        const QList<MsgBox::Shown> shown = MsgBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text,
+                 QStringLiteral("File %1 tidak dapat ditulis: %2").arg(QDir::toNativeSeparators(path), reason));
+        QVERIFY(!hasPicture(image()));
+        QVERIFY(!QFileInfo::exists(outside));
+        QCOMPARE(enabled(), (QStringList{"cmdSTART1", "cmdCANCEL"}));
     }
 
     void cancelFreesCamera()

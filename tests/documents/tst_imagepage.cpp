@@ -1,12 +1,17 @@
 #include "documents/imagepage.h"
 #include "documents/imagereport.h"
+#include "shell/filedialog.h"
 #include "shell/mdiutama.h"
+#include "shell/msgbox.h"
+#include "support/smalldisk.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImageWriter>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -120,8 +125,69 @@ private slots:
         const QRegularExpression a4(R"(/MediaBox \[0 0 595(\.0+)? 842(\.0+)?\])");
         QVERIFY(a4.match(QString::fromLatin1(pdf)).hasMatch());
         QVERIFY(pdf.contains("/Width 352") && pdf.contains("/Height 288"));
-        QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
-        QVERIFY(!ImagePage::writePdf(dir.filePath("missing/dir/x.pdf"), "1", "A", solid(QSize(10, 10), Qt::red)));
+        const SafeFile::Result missing =
+            ImagePage::writePdf(dir.filePath("missing/dir/x.pdf"), "1", "A", solid(QSize(10, 10), Qt::red));
+        QVERIFY(!missing);
+        QVERIFY2(missing.reason.startsWith("folder tidak ada atau tidak boleh ditulis ("), qPrintable(missing.reason));
+    }
+
+    // "Simpan PDF" of the preview over an older file: a full disk, a folder
+    // or a link at the name says why with the file's name, and the older
+    // file stays whole.
+    void previewPdfFailureKeepsTheOlderFile_data()
+    {
+        QTest::addColumn<QString>("standing");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full disk") << "full"
+                                   << "gagal menulis, disk mungkin penuh (";
+        QTest::newRow("folder at the name") << "folder"
+                                            << "yang dituju adalah folder, bukan file";
+        QTest::newRow("link at the name") << "link"
+                                          << "yang dituju adalah link ke tempat lain";
+    }
+    void previewPdfFailureKeepsTheOlderFile()
+    {
+        QFETCH(QString, standing);
+        QFETCH(QString, reason);
+        MsgBox::setScripted(true);
+        FileDialog::setScripted(true);
+        MsgBox::takeShown();
+        SmallDisk disk(64);
+        QTemporaryDir scratch, elsewhere;
+        if (standing == "full" && !disk.isMounted())
+            QSKIP(qPrintable(disk.skipReason()));
+        const QString dir = standing == "full" ? disk.path() : scratch.path();
+        const QString target = QDir(dir).filePath("010000012.pdf");
+        const QString older_at = standing == "link" ? elsewhere.filePath("lain.pdf") : target;
+        const QByteArray older(4000, 'o');
+        if (standing == "folder") {
+            QVERIFY(QDir(dir).mkdir("010000012.pdf"));
+        } else {
+            QFile f(older_at);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(older), older.size());
+        }
+        if (standing == "link")
+            QVERIFY(QFile::link(older_at, target));
+        if (standing == "full")
+            disk.fillUp();
+
+        ImagePreview preview;
+        preview.setPage("010000012", "RATNA SARI", solid(QSize(352, 288), Qt::darkGreen));
+        FileDialog::queueAnswer(target);
+        preview.findChild<QPushButton*>("cmdPDF")->click();
+
+        const auto boxes = MsgBox::takeShown();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.at(0).text.startsWith(
+                     QStringLiteral("File %1 gagal disimpan: %2").arg(QDir::toNativeSeparators(target), reason)),
+                 qPrintable(boxes.at(0).text));
+        QCOMPARE(boxes.at(0).icon, MsgBox::Critical);
+        if (standing != "folder") {
+            QFile f(older_at);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), older);
+        }
     }
 
     // The preview opens in the main window with the whole page and the

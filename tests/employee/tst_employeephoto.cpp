@@ -5,6 +5,12 @@
 
 #include <QFile>
 
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 // The employee's face photo: upload, webcam, what a save stores and what
 // showing an employee writes.
 class tst_employeephoto : public QObject {
@@ -99,26 +105,111 @@ private slots:
         QCOMPARE(pictureOf(image()).size(), stored);
     }
 
-    // A cancelled or unreadable upload changes nothing, the file included.
+    // A cancelled or unusable upload changes nothing, the file included: no
+    // picture, a JPEG cut in half, a named pipe (which must not hold the
+    // window: only regular files are read).
+    void failedUploadKeepsPhoto_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no picture") << "text"
+                                    << "TAMVIRA: Format File Gambar Salah!";
+        QTest::newRow("jpeg cut in half") << "cut"
+                                          << "TAMVIRA: Format File Gambar Salah!";
+        QTest::newRow("named pipe") << "fifo"
+                                    << "TAMVIRA: File %1 tidak dapat dibaca: yang dipilih bukan file biasa";
+    }
     void failedUploadKeepsPhoto()
     {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
         change("1010001"); // shown from the stored photo, through its file
         const QByteArray stored = wajah("1010001");
         QCOMPARE(fileBytes(photoFile("1010001")), stored);
         QVERIFY(hasPicture(image()));
         upload(QString());
         QCOMPARE(t->box("txtFILELOCATION1")->text(), QString());
-        const QString text = m_files.filePath("notes.jpg");
-        QFile f(text);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("not a picture");
-        f.close();
-        upload(text);
-        QCOMPARE(EmployeeWindow::texts(MsgBox::takeShown()), QStringList{"TAMVIRA: Format File Gambar Salah!"});
+        const QString chosen = m_files.filePath("pilih.jpg");
+        QFile::remove(chosen);
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(chosen).constData(), 0600), 0);
+        } else {
+            QByteArray bytes = "not a picture";
+            if (kind == "cut") {
+                bytes = fileBytes(picture("whole.jpg", QSize(640, 480), "JPG"));
+                bytes.truncate(bytes.size() / 2);
+            }
+            QFile f(chosen);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        // Were the pipe opened, a writer after three seconds lets the test end.
+        std::atomic<bool> done = false;
+        std::thread writer([&] {
+            for (int i = 0; i < 30 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (kind == "fifo" && !done)
+                if (const int fd = ::open(QFile::encodeName(chosen).constData(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                    ::close(fd);
+        });
+        QElapsedTimer took;
+        took.start();
+        upload(chosen);
+        done = true;
+        writer.join();
+        QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(EmployeeWindow::texts(MsgBox::takeShown()),
+                 QStringList{message.arg(QDir::toNativeSeparators(chosen))});
         QCOMPARE(fileBytes(photoFile("1010001")), stored);
         QVERIFY(hasPicture(image()));
         t->save();
         QCOMPARE(wajah("1010001"), stored);
+    }
+
+    // A frame that cannot reach its file (a folder or a link where it goes)
+    // is told and stays on screen for another SAVE PICT; Save stores no
+    // photo for it, and nothing is written through the link.
+    void webcamPhotoBlocked_data()
+    {
+        QTest::addColumn<QString>("standing");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder") << "folder"
+                                << "yang dituju adalah folder, bukan file";
+        QTest::newRow("link") << "link"
+                              << "yang dituju adalah link ke tempat lain, file tidak ditulis lewat link";
+    }
+    void webcamPhotoBlocked()
+    {
+        QFETCH(QString, standing);
+        QFETCH(QString, reason);
+        change("1010004");
+        const QString path = photoFile("1010004");
+        QTemporaryDir elsewhere;
+        const QString outside = elsewhere.filePath("luar.jpg");
+        QFile::remove(path);
+        if (standing == "folder")
+            QVERIFY(QDir().mkpath(path));
+        else
+            QVERIFY(QFile::link(outside, path));
+        t->button("cmdSTART")->click();
+        frame();
+        t->button("cmdSAVE1")->click();
+        QCOMPARE(EmployeeWindow::texts(MsgBox::takeShown()),
+                 QStringList{QStringLiteral("TAMVIRA: File %1 tidak dapat ditulis: %2")
+                                 .arg(QDir::toNativeSeparators(path), reason)});
+        QVERIFY(hasPicture(image()));
+        QVERIFY(t->button("cmdSAVE1")->isEnabled());
+        QVERIFY(!t->w->photo()->holdsPhoto());
+        QVERIFY(!QFileInfo::exists(outside));
+
+        // The way cleared, SAVE PICT writes the kept frame and Save stores it.
+        QVERIFY(standing == "folder" ? QDir().rmdir(path) : QFile::remove(path));
+        t->button("cmdSAVE1")->click();
+        QVERIFY(MsgBox::takeShown().isEmpty());
+        QVERIFY(t->w->photo()->holdsPhoto());
+        t->save();
+        QCOMPARE(wajah("1010004"), fileBytes(path));
+        QVERIFY(fileBytes(path).startsWith("\xFF\xD8"));
     }
 
     // Saved without a photo: NULL; a later save with one fills it. A NULL

@@ -2,6 +2,7 @@
 #include "pdftext.h"
 #include "reports/recapexport.h"
 #include "reports/recaptable.h"
+#include "support/smalldisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,6 +178,99 @@ private slots:
                  qPrintable(message));
         QVERIFY(!QFile::exists(target));
         QCOMPARE(entries(dir.path()), before);
+    }
+
+    // Over an older export: a full disk (the usual branch recap is far
+    // under a write buffer), a folder or a link at the name. The reason
+    // comes first, and the older file stays whole.
+    void failedExportKeepsTheOlderFile_data()
+    {
+        QTest::addColumn<QString>("standing");
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<QString>("reason");
+        for (const bool pdf : {false, true}) {
+            const char* kind = pdf ? "PDF" : "CSV";
+            QTest::addRow("full disk, %s", kind) << "full" << pdf << "gagal menulis, disk mungkin penuh (";
+            QTest::addRow("folder at the name, %s", kind) << "folder" << pdf << "yang dituju adalah folder, bukan file";
+            QTest::addRow("link at the name, %s", kind) << "link" << pdf << "yang dituju adalah link ke tempat lain";
+        }
+    }
+    void failedExportKeepsTheOlderFile()
+    {
+        QFETCH(QString, standing);
+        QFETCH(bool, pdf);
+        QFETCH(QString, reason);
+        SmallDisk disk(64);
+        QTemporaryDir scratch, elsewhere;
+        if (standing == "full" && !disk.isMounted())
+            QSKIP(qPrintable(disk.skipReason()));
+        const QString dir = standing == "full" ? disk.path() : scratch.path();
+        const QString target = QDir(dir).filePath(pdf ? "rekap.pdf" : "rekap.csv");
+        const QByteArray older(2000, 'o');
+        const QString older_at = standing == "link" ? elsewhere.filePath("lain.txt") : target;
+        if (standing == "folder") {
+            QVERIFY(QDir(dir).mkdir(QFileInfo(target).fileName()));
+        } else {
+            QFile f(older_at);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(older), older.size());
+        }
+        if (standing == "link")
+            QVERIFY(QFile::link(older_at, target));
+        if (standing == "full")
+            disk.fillUp();
+        const QStringList before = entries(dir);
+        QString message;
+        try {
+            if (pdf)
+                writePdf(sample(3), target);
+            else
+                writeCsv(sample(40), target);
+        } catch (const AppError& e) {
+            message = e.description();
+        }
+        QVERIFY2(message.startsWith(
+                     QStringLiteral("File %1 gagal disimpan: %2").arg(QDir::toNativeSeparators(target), reason)),
+                 qPrintable(message));
+        QCOMPARE(entries(dir), before);
+        if (standing != "folder") {
+            QFile f(older_at);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), older);
+        }
+    }
+
+    // Cells a spreadsheet would run as formulas reach it as text.
+    void csvGuardsFormulas_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("equals") << "=HYPERLINK(\"http://x\")"
+                                << "\"'=HYPERLINK(\"\"http://x\"\")\"";
+        QTest::newRow("plus") << "+62 812"
+                              << "'+62 812";
+        QTest::newRow("minus") << "-2+3"
+                               << "'-2+3";
+        QTest::newRow("at") << "@SUM(A1)"
+                            << "'@SUM(A1)";
+        QTest::newRow("tab first") << "\t=1+1"
+                                   << "'\t=1+1";
+        QTest::newRow("carriage return first") << "\r=1+1"
+                                               << "\"'\r=1+1\"";
+        QTest::newRow("inside only") << "A=B-C"
+                                     << "A=B-C";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("time") << "0:15"
+                              << "0:15";
+        QTest::newRow("comma") << "-1,5"
+                               << "\"'-1,5\"";
+    }
+    void csvGuardsFormulas()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, field);
+        QCOMPARE(csvField(cell), field);
     }
 
     void pdfPages()
