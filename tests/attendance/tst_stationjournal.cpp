@@ -129,13 +129,16 @@ QList<Touch> seededTouches(int n, quint32 seed)
 }
 
 // A finance employee's day: the first clock-in, a second press in the same
-// second (a repeated clock-in), a clock-out.
-QList<Touch> daySameSecond()
+// second (a repeated clock-in) unless left out, a clock-out.
+QList<Touch> daySameSecond(bool repeat = true)
 {
     const EmployeeRow budi = employee(QStringLiteral("1010001"));
-    return {{budi, QDateTime(QDate(2026, 12, 14), QTime(7, 50, 0, 200))},
-            {budi, QDateTime(QDate(2026, 12, 14), QTime(7, 50, 0, 700))},
-            {budi, QDateTime(QDate(2026, 12, 14), QTime(17, 5, 0))}};
+    QList<Touch> day{{budi, QDateTime(QDate(2026, 12, 14), QTime(7, 50, 0, 200))},
+                     {budi, QDateTime(QDate(2026, 12, 14), QTime(7, 50, 0, 700))},
+                     {budi, QDateTime(QDate(2026, 12, 14), QTime(17, 5, 0))}};
+    if (!repeat)
+        day.removeAt(1);
+    return day;
 }
 
 // Counts the statements sent to the server; armed, fails the n-th from
@@ -393,15 +396,18 @@ void tst_stationjournal::unwritableJournalRefusesTheTouch()
 
 void tst_stationjournal::cutAtAnyPoint_data()
 {
-    QTest::addColumn<int>("touch");    // of daySameSecond()
+    QTest::addColumn<bool>("repeat");  // the day has the second press in the same second
+    QTest::addColumn<int>("touch");    // of daySameSecond(repeat)
     QTest::addColumn<int>("serverAt"); // the statement that fails; 0: the mark after the last
     // Statements of a touch: 1 looks for the day's row, 2 writes it, 3 starts the day key.
-    const char* touches[] = {"first clock-in", "repeat in the same second", "clock-out"};
-    for (int t = 0; t < 3; ++t) {
-        QTest::addRow("%s, before send", touches[t]) << t << 1;
-        QTest::addRow("%s, during the day row's write", touches[t]) << t << 2;
-        QTest::addRow("%s, between it and the day key", touches[t]) << t << 3;
-        QTest::addRow("%s, before the mark", touches[t]) << t << 0;
+    const char* cuts[] = {"before the mark", "before send", "during the day row's write", "between it and the day key"};
+    const char* withRepeat[] = {"first clock-in", "repeat in the same second", "clock-out"};
+    const char* without[] = {"first clock-in, no repeat", "clock-out, no repeat"};
+    for (int at = 0; at < 4; ++at) {
+        for (int t = 0; t < 3; ++t)
+            QTest::addRow("%s, %s", withRepeat[t], cuts[at]) << true << t << at;
+        for (int t = 0; t < 2; ++t)
+            QTest::addRow("%s, %s", without[t], cuts[at]) << false << t << at;
     }
 }
 
@@ -409,6 +415,7 @@ void tst_stationjournal::cutAtAnyPoint_data()
 // the rows are those of a run without faults.
 void tst_stationjournal::cutAtAnyPoint()
 {
+    QFETCH(bool, repeat);
     QFETCH(int, touch);
     QFETCH(int, serverAt);
     QStringList expected;
@@ -418,7 +425,7 @@ void tst_stationjournal::cutAtAnyPoint()
         env.openBranch();
         Journal j(StationJournal::defaultFile());
         Cut count;
-        for (const Touch& t : daySameSecond()) {
+        for (const Touch& t : daySameSecond(repeat)) {
             j.j->append(t.e, t.moment, gINTERVAL, gKODECAB);
             count.arm(0, 0);
             QCOMPARE(j.replay().applied, 1);
@@ -426,12 +433,13 @@ void tst_stationjournal::cutAtAnyPoint()
         }
         expected = serverRows();
     }
-    QVERIFY(expected.first().contains(QStringLiteral("|07:50:00|07:50:00|17:05:00|IN/OUT||")));
+    QVERIFY(expected.first().contains(repeat ? QStringLiteral("|07:50:00|07:50:00|17:05:00|IN/OUT||")
+                                             : QStringLiteral("|07:50:00||17:05:00|IN/OUT||")));
     QVERIFY(expected.at(1).contains(QStringLiteral("|14-12-2026 17:05:00|")));
     TestEnv env;
     env.openBranch();
     Journal j(StationJournal::defaultFile());
-    const QList<Touch> day = daySameSecond();
+    const QList<Touch> day = daySameSecond(repeat);
     for (int i = 0; i < touch; ++i) {
         j.j->append(day[i].e, day[i].moment, gINTERVAL, gKODECAB);
         QCOMPARE(j.replay().applied, 1);
