@@ -35,8 +35,9 @@ QString makeCONNSTRING(const QString& login, const QString& password, const QStr
         // The driver has no request timeout; the server's own ends any
         // statement (a lock wait included) that runs longer, and comes back
         // with every reconnection.
-        // psqlODBC as Debian registers it logs every connection into the
-        // temporary folder (CommLog=1); the driver's logs stay off here.
+        // psqlODBC as Debian registers it (CommLog=1) logs into the temporary
+        // folder; these connections turn its logs off (once none is open the
+        // driver follows odbcinst.ini again).
         return QStringLiteral("DRIVER={%1};SERVER=%2;%3DATABASE=%4;UID=%5;PWD=%6;CommLog=0;Debug=0;"
                               "pqopt={options=-cstatement_timeout=%7}")
             .arg(driver, odbcValue(server), port, odbcValue(database), odbcValue(login), odbcValue(password))
