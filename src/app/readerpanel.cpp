@@ -41,10 +41,10 @@ ReaderPanel::ReaderPanel(DemoFingers* fingers, QWidget* parent) : QWidget(parent
     m_cmdUnplug->setObjectName("cmdUNPLUG");
     m_lblState = new QLabel(this);
     m_lblState->setObjectName("lblSTATE");
-    // A long state wraps in its place: the panel never widens the station.
+    // A long state wraps in its place beside the buttons: the panel never
+    // widens the station.
     m_lblState->setWordWrap(true);
-    m_lblState->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    m_lblState->setFixedHeight(2 * m_lblState->fontMetrics().lineSpacing() + 4);
+    m_lblState->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     // A reader the program finds again by itself has no plug of its own.
     m_cmdPlug->setVisible(m_fingers->canPlug());
 
@@ -54,7 +54,7 @@ ReaderPanel::ReaderPanel(DemoFingers* fingers, QWidget* parent) : QWidget(parent
     grid->addWidget(m_cmdPoor, 1, 1);
     grid->addWidget(m_cmdPlug, 2, 0);
     grid->addWidget(m_cmdUnplug, 2, 1);
-    grid->addWidget(m_lblState, 3, 0, 1, 3);
+    grid->addWidget(m_lblState, 1, 2, 2, 1);
 
     connect(m_cmdTouch, &QPushButton::clicked, this, [this] {
         const QString id = m_cboIdentity->currentData().toString();

@@ -248,11 +248,12 @@ void formABSEN::applyScale(double s)
     const QSize picture(int(std::lround(160 * s)), int(std::lround(200 * s)));
     Picture1->setFixedSize(picture);
     Image1->setFixedSize(picture);
-    // Two lines where a message may run long: it wraps, the row stays.
+    // Two lines where a message may run long (the result line, the server's
+    // state): it wraps, the row stays. The prompt's line takes a smaller letter.
     auto fixRow = [](QWidget* w, int lines) { w->setFixedHeight(lines * w->fontMetrics().lineSpacing() + 6); };
-    for (QLabel* l : {lblCABANG, lblJAM})
+    for (QLabel* l : {lblCABANG, lblJAM, Label1})
         fixRow(l, 1);
-    for (QLabel* l : {lblUSER, Label1, Label3, Label2})
+    for (QLabel* l : {lblUSER, Label3, Label2})
         fixRow(l, 2);
     const int column = int(std::lround(230 * s));
     m_rows->setColumnMinimumWidth(0, column);
