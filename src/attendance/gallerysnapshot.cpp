@@ -6,6 +6,8 @@
 #include <QDebug>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 const QString kMomentFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 const QString kRowColumns = QStringLiteral("SRC, NIP, NAMAKARYAWAN, USERID, USERID2, DEPT, AOTAGIH1, AOTAGIH2, "
@@ -134,41 +136,70 @@ SnapshotWrite GallerySnapshotWriter::save(const Gallery& g, const QDateTime& ser
         m_held.clear();
         m_heldExpiry.clear();
         QSqlQuery q = runQuery(m_cn, QStringLiteral("SELECT SRC, NIP, SUMROW, SUMF1, LENF1, SUMF2, LENF2 FROM "
-                                                    "SNAPSHOTROW"));
+                                                    "SNAPSHOTROW ORDER BY SRC, NIP"));
         while (q.next())
-            m_held.insert(keyOf(q.value(0).toInt() == 1, q.value(1).toString()),
-                          RowSignature{q.value(2).toLongLong(), q.value(3).toLongLong(), q.value(4).toLongLong(),
-                                       q.value(5).toLongLong(), q.value(6).toLongLong()});
+            m_held.push_back(
+                Held{q.value(0).toInt() == 1, q.value(1).toString(),
+                     RowSignature{q.value(2).toLongLong(), q.value(3).toLongLong(), q.value(4).toLongLong(),
+                                  q.value(5).toLongLong(), q.value(6).toLongLong()}});
         QSqlQuery x = runQuery(m_cn, QStringLiteral("SELECT NIP, TGLEXP FROM SNAPSHOTEXPIRY"));
         while (x.next())
             m_heldExpiry.insert(x.value(0).toString(), QDate::fromString(x.value(1).toString(), Qt::ISODate));
         m_known = true;
     }
+    // What differs: one walk of both in the station's order, without a
+    // look-up per row; rows in another order are looked up by key.
+    auto before = [](bool k2a, const QString& a, bool k2b, const QString& b) { return k2a != k2b ? k2a : a < b; };
+    bool ordered = true;
+    for (qsizetype i = 1; ordered && i < g.rows.size(); ++i)
+        ordered = before(g.rows.at(i - 1).employee.karyawan2, g.rows.at(i - 1).employee.nip,
+                         g.rows.at(i).employee.karyawan2, g.rows.at(i).employee.nip);
+    std::vector<const GalleryRow*> write;
+    std::vector<const Held*> gone;
+    if (ordered) {
+        std::size_t h = 0;
+        for (const GalleryRow& r : g.rows) {
+            const EmployeeRow& e = r.employee;
+            while (h < m_held.size() && before(m_held[h].karyawan2, m_held[h].nip, e.karyawan2, e.nip))
+                gone.push_back(&m_held[h++]);
+            if (h < m_held.size() && m_held[h].karyawan2 == e.karyawan2 && m_held[h].nip == e.nip) {
+                if (!(m_held[h].signature == r.signature))
+                    write.push_back(&r);
+                ++h;
+            } else {
+                write.push_back(&r);
+            }
+        }
+        while (h < m_held.size())
+            gone.push_back(&m_held[h++]);
+    } else {
+        QHash<QString, const Held*> byKey;
+        for (const Held& held : m_held)
+            byKey.insert(keyOf(held.karyawan2, held.nip), &held);
+        for (const GalleryRow& r : g.rows) {
+            const auto was = byKey.constFind(keyOf(r.employee.karyawan2, r.employee.nip));
+            if (was == byKey.cend() || !((*was)->signature == r.signature))
+                write.push_back(&r);
+            if (was != byKey.cend())
+                byKey.erase(was);
+        }
+        for (const Held* held : byKey)
+            gone.push_back(held);
+    }
+
     SnapshotWrite out;
-    QHash<QString, RowSignature> held = m_held;
     try {
         inTransaction(m_cn, [&] {
-            QHash<QString, RowSignature> gone = held;
-            for (const GalleryRow& r : g.rows) {
-                const QString key = keyOf(r.employee.karyawan2, r.employee.nip);
-                const auto was = gone.constFind(key);
-                const bool same = was != gone.cend() && *was == r.signature;
-                if (was != gone.cend())
-                    gone.erase(was);
-                if (same)
-                    continue;
-                const SnapshotWrite w = writeRow(m_cn, r);
+            for (const GalleryRow* r : write) {
+                const SnapshotWrite w = writeRow(m_cn, *r);
                 out.written += w.written;
                 out.bytes += w.bytes;
-                held.insert(key, r.signature);
             }
-            for (auto it = gone.cbegin(); it != gone.cend(); ++it) {
-                const qsizetype colon = it.key().indexOf(u':');
-                const QVariantList values{it.key().left(colon).toInt(), it.key().mid(colon + 1)};
+            for (const Held* held : gone) {
+                const QVariantList values{held->karyawan2 ? 1 : 2, held->nip};
                 execSQL(m_cn, QStringLiteral("DELETE FROM SNAPSHOTROW WHERE SRC = ? AND NIP = ?"), values);
                 out.bytes += sizeOf(values);
                 ++out.removed;
-                held.remove(it.key());
             }
             if (g.expiry != m_heldExpiry) {
                 execSQL(m_cn, QStringLiteral("DELETE FROM SNAPSHOTEXPIRY"));
@@ -190,6 +221,14 @@ SnapshotWrite GallerySnapshotWriter::save(const Gallery& g, const QDateTime& ser
         m_known = false; // rolled back: read what the file holds again next time
         throw;
     }
+    // The file now holds g; kept in its order for the next walk.
+    std::vector<Held> held;
+    held.reserve(std::size_t(g.rows.size()));
+    for (const GalleryRow& r : g.rows)
+        held.push_back(Held{r.employee.karyawan2, r.employee.nip, r.signature});
+    if (!ordered)
+        std::sort(held.begin(), held.end(),
+                  [&](const Held& a, const Held& b) { return before(a.karyawan2, a.nip, b.karyawan2, b.nip); });
     m_held = std::move(held);
     m_heldExpiry = g.expiry;
     return out;

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <vector>
+
 // The gallery as the station last read it, kept in the station's own file
 // so that a station started while the server cannot be reached still
 // recognises its employees.
@@ -35,8 +37,13 @@ public:
 
 private:
     const Connection& m_cn;
-    bool m_known = false;                // m_held is what the file holds
-    QHash<QString, RowSignature> m_held; // by list and NIP
+    struct Held {
+        bool karyawan2;
+        QString nip;
+        RowSignature signature;
+    };
+    bool m_known = false;     // m_held is what the file holds
+    std::vector<Held> m_held; // in the station's order
     QHash<QString, QDate> m_heldExpiry;
 };
 

@@ -116,6 +116,12 @@ void tst_galleryrefresh::onlyChangedRowsAreRead_data()
                                           "UPDATE DATAKARYAWAN SET namakaryawan = 'AGUS P.' WHERE nip = '1010003'")
                                    << 1 << 0 << 1 << 0 << "1010003"
                                    << "SIMFP:1010003:1";
+        // Two rows written by one statement: both are seen.
+        newRow("two employees in one statement")
+            << QStringLiteral("UPDATE DATAKARYAWAN SET namakaryawan = namakaryawan || '.' WHERE nip IN ('1010001', "
+                              "'1010003')")
+            << 2 << 0 << 2 << 0 << "1010003"
+            << "SIMFP:1010003:1";
         newRow("deactivated") << QStringLiteral("UPDATE DATAKARYAWAN SET aktif = '1' WHERE nip = '1010002'") << 0 << 0
                               << 0 << 1 << "1010002"
                               << "-";
