@@ -879,9 +879,12 @@ void tst_formabsen::messagesClearWithTheDisplay()
         r.outcome = IdentifyResult::Match;
         r.index = rudi;
     }
-    QSignalSpy rearmed(s.w.get(), &formABSEN::armed);
+    QSignalSpy rearmed(s.w.get(), &formABSEN::armed), answered(s.w.get(), &formABSEN::touchAnswered);
     emit s.sim->identified(r);
     QVERIFY(rearmed.wait(3000));
+    // A match is greeted once the journal has it.
+    if (kind == QLatin1String("match"))
+        QVERIFY(!answered.isEmpty() || answered.wait(3000));
     QVERIFY(s.settle());
     QCOMPARE(s.text("Label1"), label1);
     QCOMPARE(s.text("Label3"), label3);

@@ -70,8 +70,9 @@ private slots:
         VirtualReader::send(sock, "SCAN maya");
         QVERIFY(!identified.isEmpty() || identified.wait(10000));
         QCOMPARE(identified.at(0).at(0).value<IdentifyResult>().outcome, IdentifyResult::Match);
-        QCOMPARE(station.findChild<QLabel*>("lblUSER")->text(),
-                 QStringLiteral("SELAMAT PAGI,  MAYA KUSUMA (ID : 1010007)"));
+        // Greeted once the station's journal has the touch.
+        QTRY_COMPARE(station.findChild<QLabel*>("lblUSER")->text(),
+                     QStringLiteral("SELAMAT PAGI,  MAYA KUSUMA (ID : 1010007)"));
     }
 };
 
