@@ -6,6 +6,7 @@
 #include "attendance/formabsen.h"
 #include "bench/benchsupport.h"
 #include "devices/simulatedreader.h"
+#include "support/simulatedstation.h"
 #include "support/testdb.h"
 
 #include <QApplication>
@@ -78,12 +79,11 @@ int main(int argc, char** argv)
     const int syncMiB = argc > 3 ? std::max(1, atoi(argv[3])) : 128;
     TestEnv env;
     env.openBranch();
-    auto* sim = new SimulatedReader;
-    formABSEN w(nullptr, sim);
-    sim->setParent(&w);
-    QSignalSpy armed(&w, &formABSEN::armed);
-    w.show();
-    if (!until([&] { return !armed.isEmpty() && w.sync() && w.sync()->isIdle(); }, kWaitMs)) {
+    SimulatedStation station;
+    formABSEN& w = station.w;
+    SimulatedReader* sim = station.sim;
+    QSignalSpy& armed = station.armed;
+    if (!until([&] { return station.ready(); }, kWaitMs)) {
         std::printf("the station never armed\n");
         return 1;
     }
