@@ -34,19 +34,33 @@ const QString kFingerFailed = QStringLiteral("FINGER GAGAL.. !!!");
 const QString kReaderHot = QStringLiteral("FingerPrint Terlalu Panas, Tunggu Sebentar ...");
 const QString kNotRecorded = QStringLiteral("ABSEN TIDAK TERCATAT: ");
 
-// The greeting on at most two lines; a line too long for one breaks before
-// "(ID : ...)", never inside it. Its text stays exactly the greeting.
-class GreetingLabel : public QLabel {
+// A label that lays out its own text; the text itself stays exactly what
+// was set, only the drawing differs.
+class DrawnLabel : public QLabel {
 public:
     using QLabel::QLabel;
 
 protected:
+    virtual void drawText(QPainter& p, const QRect& r) = 0;
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.setPen(palette().color(QPalette::WindowText));
+        drawText(p, contentsRect());
+    }
+};
+
+// The greeting on at most two lines; a line too long for one breaks before
+// "(ID : ...)", never inside it.
+class GreetingLabel : public DrawnLabel {
+public:
+    using DrawnLabel::DrawnLabel;
+
+protected:
+    void drawText(QPainter& p, const QRect& r) override
+    {
         const QString t = text();
-        const QRect r = contentsRect();
         QStringList lines{t};
         const qsizetype id = t.lastIndexOf(QStringLiteral(" (ID : "));
         if (QFontMetrics(font()).horizontalAdvance(t) > r.width() && id > 0)
@@ -68,17 +82,14 @@ protected:
 };
 
 // A message line: wraps inside its fixed row, and takes a smaller letter
-// before it would run out of the row. Its text stays exactly the message.
-class MessageLabel : public QLabel {
+// before it would run out of the row.
+class MessageLabel : public DrawnLabel {
 public:
-    using QLabel::QLabel;
+    using DrawnLabel::DrawnLabel;
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void drawText(QPainter& p, const QRect& r) override
     {
-        QPainter p(this);
-        p.setPen(palette().color(QPalette::WindowText));
-        const QRect r = contentsRect();
         QFont f = font();
         int flags = int(alignment()) | Qt::TextWordWrap;
         auto fits = [&] {

@@ -26,14 +26,24 @@ bool underDocumentRoot(const QString& folder)
 }
 } // namespace
 
-QImage decodePicture(const QByteArray& bytes)
+namespace {
+// Decodes by content, never by a name's suffix; format gets what was found.
+QImage readByContent(const QByteArray& bytes, QByteArray* format = nullptr)
 {
     QBuffer buf;
     buf.setData(bytes);
     buf.open(QIODevice::ReadOnly);
     QImageReader reader(&buf);
     reader.setDecideFormatFromContent(true);
+    if (format)
+        *format = reader.format();
     return reader.read();
+}
+} // namespace
+
+QImage decodePicture(const QByteArray& bytes)
+{
+    return readByContent(bytes);
 }
 
 namespace {
@@ -86,13 +96,8 @@ bool jpegReachesItsEnd(const QByteArray& bytes)
 
 QImage decodeWholePicture(const QByteArray& bytes)
 {
-    QBuffer buf;
-    buf.setData(bytes);
-    buf.open(QIODevice::ReadOnly);
-    QImageReader reader(&buf);
-    reader.setDecideFormatFromContent(true);
-    const QByteArray format = reader.format();
-    const QImage image = reader.read();
+    QByteArray format;
+    const QImage image = readByContent(bytes, &format);
     if (image.isNull())
         return image;
     if (format == "jpeg" && !jpegReachesItsEnd(bytes))

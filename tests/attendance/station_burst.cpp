@@ -6,6 +6,7 @@
 #include "data/sql.h"
 #include "shell/globals.h"
 #include "shell/mdlconnection.h"
+#include "support/employeerow.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -32,23 +33,10 @@ int main(int argc, char** argv)
         const int count = QString::fromLocal8Bit(argv[5]).toInt();
         gDBAR1 = DemoDb::kArDatabase;
         openCONNECTION(cnUSER, gUID, gPWD, kUserDatabase, gSERVER);
-        QSqlQuery q = runQuery(cnUSER,
-                               QStringLiteral("SELECT nip, namakaryawan, userid, userid2, dept, aotagih1, aotagih2, "
-                                              "aotagih3, cabang FROM DATAKARYAWAN WHERE nip = ?"),
-                               {nip});
-        if (!q.next())
+        const std::optional<EmployeeRow> row = readEmployeeRow(cnUSER, nip);
+        if (!row)
             throw AppError(QStringLiteral("no employee %1").arg(nip));
-        EmployeeRow e;
-        e.nip = q.value(0).toString();
-        e.nama = q.value(1).toString();
-        e.userid = q.value(2).toString();
-        e.userid2 = q.value(3).toString();
-        e.dept = q.value(4).toString();
-        e.aotagih1 = q.value(5).toString();
-        e.aotagih2 = q.value(6).toString();
-        e.aotagih3 = q.value(7).toString();
-        e.cabang = q.value(8).toString();
-        q.finish();
+        const EmployeeRow& e = *row;
         cnUSER.close();
 
         StationJournal journal(journalFile, QStringLiteral("burst"));

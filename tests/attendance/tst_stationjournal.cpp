@@ -6,6 +6,7 @@
 #include "data/sql.h"
 #include "devices/simulatedreader.h"
 #include "shell/globals.h"
+#include "support/simulatedstation.h"
 #include "support/testdb.h"
 
 #include <QElapsedTimer>
@@ -523,12 +524,10 @@ void tst_stationjournal::windowGoesOnWhileTheJournalWrites()
 {
     TestEnv env;
     env.openBranch();
-    auto* sim = new SimulatedReader;
-    formABSEN w(nullptr, sim);
-    sim->setParent(&w);
-    QSignalSpy armed(&w, &formABSEN::armed);
-    w.show();
-    QTRY_VERIFY_WITH_TIMEOUT(!armed.isEmpty() && w.sync()->isIdle(), 10000);
+    SimulatedStation station;
+    formABSEN& w = station.w;
+    SimulatedReader* sim = station.sim;
+    QTRY_VERIFY_WITH_TIMEOUT(station.ready(), 10000);
     auto* user = w.findChild<QLabel*>(QStringLiteral("lblUSER"));
     auto* label1 = w.findChild<QLabel*>(QStringLiteral("Label1"));
 

@@ -6,6 +6,7 @@
 #include "attendance/formabsen.h"
 #include "bench/benchsupport.h"
 #include "devices/simulatedreader.h"
+#include "support/simulatedstation.h"
 #include "support/testdb.h"
 
 #include <QApplication>
@@ -23,38 +24,6 @@
 #include <unistd.h>
 
 namespace {
-// The longest time between two ticks of a 5 ms timer on this thread.
-class GapWatch {
-public:
-    GapWatch()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    double stop()
-    {
-        m_timer.stop();
-        const qint64 now = m_clock.nsecsElapsed();
-        return std::max(m_longest, now - m_last) / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0, m_longest = 0;
-};
-
 // Writes files of fileMiB in 1 MiB pieces into folder, syncing every
 // syncMiB, until stopped.
 class DiskHog {
@@ -91,18 +60,8 @@ private:
     std::thread m_thread;
 };
 
-template <typename F>
-bool until(F done, int ms = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+// How long a touch or the station is waited for.
+constexpr int kWaitMs = 20000;
 
 QString loadAverage()
 {
@@ -120,12 +79,11 @@ int main(int argc, char** argv)
     const int syncMiB = argc > 3 ? std::max(1, atoi(argv[3])) : 128;
     TestEnv env;
     env.openBranch();
-    auto* sim = new SimulatedReader;
-    formABSEN w(nullptr, sim);
-    sim->setParent(&w);
-    QSignalSpy armed(&w, &formABSEN::armed);
-    w.show();
-    if (!until([&] { return !armed.isEmpty() && w.sync() && w.sync()->isIdle(); })) {
+    SimulatedStation station;
+    formABSEN& w = station.w;
+    SimulatedReader* sim = station.sim;
+    QSignalSpy& armed = station.armed;
+    if (!until([&] { return station.ready(); }, kWaitMs)) {
         std::printf("the station never armed\n");
         return 1;
     }
@@ -147,19 +105,19 @@ int main(int argc, char** argv)
             t.start();
             sim->touch(staff.at(i % staff.size()));
             // Greeted, and the station armed again for the next finger.
-            const bool done = until([&] { return !user->text().isEmpty() && !armed.isEmpty(); });
+            const bool done = until([&] { return !user->text().isEmpty() && !armed.isEmpty(); }, kWaitMs);
             greet << t.nsecsElapsed() / 1e6;
-            gaps << watch.stop();
+            gaps << watch.stop(GapWatch::Tail::Counted);
             if (!done || identified.isEmpty())
                 ++lost;
             // Let the worker send it before the next finger, as a person's pace would.
-            until([&] { return w.sync()->isIdle(); });
+            until([&] { return w.sync()->isIdle(); }, kWaitMs);
         }
         // The same watch with nobody touching: what the machine's load alone costs the thread.
         for (int i = 0; i < touches; ++i) {
             watch.start();
             until([] { return false; }, int(greet.at(i)) + 50);
-            idle << watch.stop();
+            idle << watch.stop(GapWatch::Tail::Counted);
         }
         std::printf("disk writer: %d MiB written during the run, synced every %d MiB\n", hog.writtenMiB(), syncMiB);
     }

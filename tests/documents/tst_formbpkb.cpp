@@ -13,6 +13,7 @@
 #include "shell/mdiutama.h"
 #include "shell/msgbox.h"
 #include "shell/scramble.h"
+#include "support/blockedfile.h"
 #include "support/testdb.h"
 
 #include <QAction>
@@ -571,15 +572,7 @@ private slots:
     // A frame that cannot reach its file (a folder, or a link to an older
     // picture elsewhere) is told and stays for another SAVE PICT; until then
     // SIMPAN stores nothing, so no older picture is taken for it.
-    void fileBlocked_data()
-    {
-        QTest::addColumn<QString>("standing");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("folder") << "folder"
-                                << "yang dituju adalah folder, bukan file";
-        QTest::newRow("link") << "link"
-                              << "yang dituju adalah link ke tempat lain, file tidak ditulis lewat link";
-    }
+    void fileBlocked_data() { BlockedFile::addRows(); }
     void fileBlocked()
     {
         QFETCH(QString, standing);
@@ -589,14 +582,12 @@ private slots:
         const QString path = file("010000011", 1);
         QTemporaryDir elsewhere;
         const QString outside = elsewhere.filePath("lama.jpg");
-        if (standing == "folder") {
-            QVERIFY(QDir().mkpath(path));
-        } else {
+        if (standing == "link") {
             QImage older(40, 30, QImage::Format_RGB32);
             older.fill(Qt::red);
             QVERIFY(older.save(outside, "JPG"));
-            QVERIFY(QFile::link(outside, path));
         }
+        QVERIFY(BlockedFile::place(standing, path, outside));
         const QByteArray outsideBefore = fileBytes(outside);
         takePhoto(2);
         takePhoto(3);
@@ -616,7 +607,7 @@ private slots:
         QVERIFY(request("010000011").isEmpty());
 
         // The way cleared, the same frame is saved and then stored.
-        QVERIFY(standing == "folder" ? QDir().rmdir(path) : QFile::remove(path));
+        QVERIFY(BlockedFile::clear(standing, path));
         button("cmdSAVE1")->click();
         QVERIFY(MsgBox::takeShown().isEmpty());
         QVERIFY(!decodePicture(fileBytes(path)).isNull());

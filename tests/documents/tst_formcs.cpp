@@ -5,6 +5,7 @@
 #include "documents/formcs.h"
 #include "shell/globals.h"
 #include "shell/msgbox.h"
+#include "support/blockedfile.h"
 #include "support/testdb.h"
 
 #include <QClipboard>
@@ -284,15 +285,7 @@ private slots:
     // A frame that cannot reach its file (a folder or a link where it goes)
     // is told and stays for another SAVE PICT; SAVE DATA stays off, so an
     // older file is never stored for it. A link is never written through.
-    void savePictBlocked_data()
-    {
-        QTest::addColumn<QString>("standing");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("folder") << "folder"
-                                << "yang dituju adalah folder, bukan file";
-        QTest::newRow("link") << "link"
-                              << "yang dituju adalah link ke tempat lain, file tidak ditulis lewat link";
-    }
+    void savePictBlocked_data() { BlockedFile::addRows(); }
     void savePictBlocked()
     {
         QFETCH(QString, standing);
@@ -302,15 +295,13 @@ private slots:
         QTemporaryDir elsewhere;
         const QString outside = elsewhere.filePath("luar.jpg");
         QVERIFY(QFile::remove(path));
-        if (standing == "folder") {
-            QVERIFY(QDir().mkpath(path));
-        } else {
+        if (standing == "link") {
             QFile f(outside);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("luar");
             f.close();
-            QVERIFY(QFile::link(outside, path));
         }
+        QVERIFY(BlockedFile::place(standing, path, outside));
         takePhoto();
         const QList<MsgBox::Shown> shown = MsgBox::takeShown();
         QCOMPARE(shown.size(), 1);
@@ -323,7 +314,7 @@ private slots:
             QCOMPARE(fileBytes(outside), QByteArray("luar"));
 
         // The way cleared, SAVE PICT writes the frame kept on screen.
-        QVERIFY(standing == "folder" ? QDir().rmdir(path) : QFile::remove(path));
+        QVERIFY(BlockedFile::clear(standing, path));
         button("cmdSAVE1")->click();
         QVERIFY(MsgBox::takeShown().isEmpty());
         QCOMPARE(enabled(), (QStringList{"cmdSTART1", "cmdSAVE", "cmdCANCEL"}));
@@ -343,10 +334,7 @@ private slots:
         QTemporaryDir elsewhere;
         const QString outside = elsewhere.filePath("luar.jpg");
         QFile::remove(path);
-        if (standing == "folder")
-            QVERIFY(QDir().mkpath(path));
-        else
-            QVERIFY(QFile::link(outside, path));
+        QVERIFY(BlockedFile::place(standing, path, outside));
         enter("11");
         const QList<MsgBox::Shown> shown = MsgBox::takeShown();
         QCOMPARE(shown.size(), 1);

@@ -3,7 +3,7 @@
 #include "shell/filedialog.h"
 #include "shell/mdiutama.h"
 #include "shell/msgbox.h"
-#include "support/smalldisk.h"
+#include "support/olderfile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -152,25 +152,11 @@ private slots:
         MsgBox::setScripted(true);
         FileDialog::setScripted(true);
         MsgBox::takeShown();
-        SmallDisk disk(64);
-        QTemporaryDir scratch, elsewhere;
-        if (standing == "full" && !disk.isMounted())
-            QSKIP(qPrintable(disk.skipReason()));
-        const QString dir = standing == "full" ? disk.path() : scratch.path();
-        const QString target = QDir(dir).filePath("010000012.pdf");
-        const QString older_at = standing == "link" ? elsewhere.filePath("lain.pdf") : target;
-        const QByteArray older(4000, 'o');
-        if (standing == "folder") {
-            QVERIFY(QDir(dir).mkdir("010000012.pdf"));
-        } else {
-            QFile f(older_at);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            QCOMPARE(f.write(older), older.size());
-        }
-        if (standing == "link")
-            QVERIFY(QFile::link(older_at, target));
-        if (standing == "full")
-            disk.fillUp();
+        OlderFile at(standing, "010000012.pdf", "lain.pdf", 4000);
+        if (standing == "full" && !at.diskMounted())
+            QSKIP(qPrintable(at.skipReason()));
+        const QString target = at.target();
+        QVERIFY(at.place());
 
         ImagePreview preview;
         preview.setPage("010000012", "RATNA SARI", solid(QSize(352, 288), Qt::darkGreen));
@@ -183,11 +169,8 @@ private slots:
                      QStringLiteral("File %1 gagal disimpan: %2").arg(QDir::toNativeSeparators(target), reason)),
                  qPrintable(boxes.at(0).text));
         QCOMPARE(boxes.at(0).icon, MsgBox::Critical);
-        if (standing != "folder") {
-            QFile f(older_at);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(f.readAll(), older);
-        }
+        if (standing != "folder")
+            QCOMPARE(at.now(), at.older);
     }
 
     // The preview opens in the main window with the whole page and the

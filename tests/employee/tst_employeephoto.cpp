@@ -2,6 +2,7 @@
 #include "devices/imagefiles.h"
 #include "employee/employeephoto.h"
 #include "employeewindow.h"
+#include "support/blockedfile.h"
 
 #include <QFile>
 
@@ -169,15 +170,7 @@ private slots:
     // A frame that cannot reach its file (a folder or a link where it goes)
     // is told and stays on screen for another SAVE PICT; Save stores no
     // photo for it, and nothing is written through the link.
-    void webcamPhotoBlocked_data()
-    {
-        QTest::addColumn<QString>("standing");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("folder") << "folder"
-                                << "yang dituju adalah folder, bukan file";
-        QTest::newRow("link") << "link"
-                              << "yang dituju adalah link ke tempat lain, file tidak ditulis lewat link";
-    }
+    void webcamPhotoBlocked_data() { BlockedFile::addRows(); }
     void webcamPhotoBlocked()
     {
         QFETCH(QString, standing);
@@ -187,10 +180,7 @@ private slots:
         QTemporaryDir elsewhere;
         const QString outside = elsewhere.filePath("luar.jpg");
         QFile::remove(path);
-        if (standing == "folder")
-            QVERIFY(QDir().mkpath(path));
-        else
-            QVERIFY(QFile::link(outside, path));
+        QVERIFY(BlockedFile::place(standing, path, outside));
         t->button("cmdSTART")->click();
         frame();
         t->button("cmdSAVE1")->click();
@@ -203,7 +193,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(outside));
 
         // The way cleared, SAVE PICT writes the kept frame and Save stores it.
-        QVERIFY(standing == "folder" ? QDir().rmdir(path) : QFile::remove(path));
+        QVERIFY(BlockedFile::clear(standing, path));
         t->button("cmdSAVE1")->click();
         QVERIFY(MsgBox::takeShown().isEmpty());
         QVERIFY(t->w->photo()->holdsPhoto());

@@ -2,6 +2,7 @@
 #include "pdftext.h"
 #include "reports/recapexport.h"
 #include "reports/recaptable.h"
+#include "support/olderfile.h"
 #include "support/smalldisk.h"
 
 #include <QDir>
@@ -200,25 +201,12 @@ private slots:
         QFETCH(QString, standing);
         QFETCH(bool, pdf);
         QFETCH(QString, reason);
-        SmallDisk disk(64);
-        QTemporaryDir scratch, elsewhere;
-        if (standing == "full" && !disk.isMounted())
-            QSKIP(qPrintable(disk.skipReason()));
-        const QString dir = standing == "full" ? disk.path() : scratch.path();
-        const QString target = QDir(dir).filePath(pdf ? "rekap.pdf" : "rekap.csv");
-        const QByteArray older(2000, 'o');
-        const QString older_at = standing == "link" ? elsewhere.filePath("lain.txt") : target;
-        if (standing == "folder") {
-            QVERIFY(QDir(dir).mkdir(QFileInfo(target).fileName()));
-        } else {
-            QFile f(older_at);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            QCOMPARE(f.write(older), older.size());
-        }
-        if (standing == "link")
-            QVERIFY(QFile::link(older_at, target));
-        if (standing == "full")
-            disk.fillUp();
+        OlderFile at(standing, pdf ? "rekap.pdf" : "rekap.csv", "lain.txt", 2000);
+        if (standing == "full" && !at.diskMounted())
+            QSKIP(qPrintable(at.skipReason()));
+        const QString dir = at.dir();
+        const QString target = at.target();
+        QVERIFY(at.place());
         const QStringList before = entries(dir);
         QString message;
         try {
@@ -233,11 +221,8 @@ private slots:
                      QStringLiteral("File %1 gagal disimpan: %2").arg(QDir::toNativeSeparators(target), reason)),
                  qPrintable(message));
         QCOMPARE(entries(dir), before);
-        if (standing != "folder") {
-            QFile f(older_at);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(f.readAll(), older);
-        }
+        if (standing != "folder")
+            QCOMPARE(at.now(), at.older);
     }
 
     // Cells a spreadsheet would run as formulas reach it as text.

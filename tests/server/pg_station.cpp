@@ -7,6 +7,7 @@
 #include "shell/branchparams.h"
 #include "shell/globals.h"
 #include "shell/mdlconnection.h"
+#include "support/employeerow.h"
 #include "support/testserver.h"
 
 #include <QCoreApplication>
@@ -65,24 +66,10 @@ int main(int argc, char** argv)
             BpkbRelease::saveRequest(r);
             return 0;
         }
-        QSqlQuery q = runQuery(cnUSER,
-                               QStringLiteral("SELECT nip, namakaryawan, userid, userid2, dept, aotagih1, aotagih2, "
-                                              "aotagih3, cabang FROM DATAKARYAWAN WHERE nip = ?"),
-                               {QString::fromLocal8Bit(argv[2])});
-        if (!q.next())
+        const std::optional<EmployeeRow> e = readEmployeeRow(cnUSER, QString::fromLocal8Bit(argv[2]));
+        if (!e)
             throw AppError(QStringLiteral("no employee %1").arg(QString::fromLocal8Bit(argv[2])));
-        EmployeeRow e;
-        e.nip = q.value(0).toString();
-        e.nama = q.value(1).toString();
-        e.userid = q.value(2).toString();
-        e.userid2 = q.value(3).toString();
-        e.dept = q.value(4).toString();
-        e.aotagih1 = q.value(5).toString();
-        e.aotagih2 = q.value(6).toString();
-        e.aotagih3 = q.value(7).toString();
-        e.cabang = q.value(8).toString();
-        q.finish();
-        insDATA(e);
+        insDATA(*e);
     } catch (const AppError& e) {
         std::fprintf(stderr, "%s\n", e.description().toLocal8Bit().constData());
         return 1;

@@ -15,6 +15,7 @@
 #include "shell/mdlmain.h"
 #include "shell/msgbox.h"
 #include "shell/tvrparm.h"
+#include "support/employeerow.h"
 #include "support/testdb.h"
 #include "support/testserver.h"
 
@@ -52,22 +53,7 @@ const QList<QDateTime> kSameSecondDay{QDateTime(QDate(2026, 12, 14), QTime(7, 50
 
 EmployeeRow budiRow()
 {
-    QSqlQuery q =
-        runQuery(cnUSER, QStringLiteral("SELECT nip, namakaryawan, userid, userid2, dept, aotagih1, aotagih2, "
-                                        "aotagih3, cabang FROM DATAKARYAWAN WHERE nip = '1010001'"));
-    EmployeeRow e;
-    if (!q.next())
-        return e;
-    e.nip = q.value(0).toString();
-    e.nama = q.value(1).toString();
-    e.userid = q.value(2).toString();
-    e.userid2 = q.value(3).toString();
-    e.dept = q.value(4).toString();
-    e.aotagih1 = q.value(5).toString();
-    e.aotagih2 = q.value(6).toString();
-    e.aotagih3 = q.value(7).toString();
-    e.cabang = q.value(8).toString();
-    return e;
+    return readEmployeeRow(cnUSER, QStringLiteral("1010001")).value_or(EmployeeRow{});
 }
 
 // Polls, a bounded number of times, until n sessions wait for a lock. cn
