@@ -236,7 +236,7 @@ void formLOGIN::cmdOK_Click()
     case Decision::OpenCS:
     case Decision::OpenBPKB:
     case Decision::OpenRekap:
-        openModule(d);
+        openModule(d, check.level);
         break;
     case Decision::None:
         break;
@@ -248,14 +248,18 @@ void formLOGIN::cmdOK_Click()
         main->setPanelText(9, shown);
 }
 
-void formLOGIN::openModule(Decision d)
+void formLOGIN::openModule(Decision d, int level)
 {
     const QString kind = LoginGate::moduleKind(d);
     mdiUTAMA* main = mdiUTAMA::instance();
-    if (main && main->showWindow(kind))
+    if (QWidget* w = main ? main->showWindow(kind) : nullptr) {
+        // A window that offers by level learns whom it was opened for, at every admission.
+        if (w->metaObject()->indexOfMethod("admit(QString,int)") >= 0)
+            QMetaObject::invokeMethod(w, "admit", Q_ARG(QString, gUSERID), Q_ARG(int, level));
         return;
+    }
     // Without its window the module cannot open; say so rather than show nothing.
-    const QString name = d == Decision::OpenCS     ? QStringLiteral("CS (FOTO KONSUMEN)")
+    const QString name = d == Decision::OpenCS      ? QStringLiteral("CS (FOTO KONSUMEN)")
                          : d == Decision::OpenRekap ? QStringLiteral("REKAP ABSEN")
                                                     : QStringLiteral("PENGAJUAN PENGELUARAN BPKB");
     MsgBox::show(this, QStringLiteral("Modul ") + name + QStringLiteral(" belum tersedia pada program ini."),

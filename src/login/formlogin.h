@@ -32,7 +32,7 @@ private:
     bool validateUSERID();
     void cmdOK_Click();
     void cmdCANCEL_Click();
-    void openModule(LoginGate::Decision d);
+    void openModule(LoginGate::Decision d, int level);
     void closeLogin();
 
     QLineEdit* txtUSERID;
@@ -44,7 +44,7 @@ private:
 
     int m_userLevel = 0;
     LoginGate::PasswordCheck m_lastCheck;
-    QString m_checkedUser;  // the user box text that last passed its check
+    QString m_checkedUser; // the user box text that last passed its check
     bool m_validating = false;
     bool m_swallowPress = false;
     bool m_placed = false;

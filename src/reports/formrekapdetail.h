@@ -13,7 +13,8 @@ class formREKAPDETAIL : public QDialog {
 public:
     explicit formREKAPDETAIL(QWidget* parent = nullptr);
     // Reads and shows the employee's days of the period.
-    void showEmployee(const QString& nip, const QString& nama, const Recap::Period& p, const QDate& today);
+    void showEmployee(const QString& nip, const QString& nama, const Recap::Period& p, const QDate& today,
+                      const Recap::Branch& branch = Recap::workstationBranch());
     const Recap::Table& table() const;
 
 private:

@@ -19,28 +19,6 @@ QDate dateOf(const QVariant& v)
     return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
-// What the recap derives from each row, as expressions on ABSENKARYAWAN's
-// columns, so that every view counts lateness, bad TELAT and missing
-// clock-outs alike.
-struct Derived {
-    QString minutes; // lateness in minutes; 0 when on time or TELAT is bad
-    QString bad;     // 1 when TELAT is neither "HH:MM" nor empty
-    QString noOut;   // 1 without JAM_OUT
-    QString working; // 1 on a working day
-};
-
-Derived derived(Engine e)
-{
-    const QString telat = QStringLiteral("TELAT");
-    const QString hm = Dialect::isHourMinute(e, telat);
-    return {QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END").arg(hm, Dialect::hourMinuteMinutes(e, telat)),
-            QStringLiteral("CASE WHEN TELAT IS NULL THEN 1 WHEN %1 = '' THEN 0 WHEN %2 THEN 0 ELSE 1 END")
-                .arg(Dialect::trimmed(e, telat), hm),
-            QStringLiteral("CASE WHEN JAM_OUT IS NULL THEN 1 WHEN %1 = '' THEN 1 ELSE 0 END")
-                .arg(Dialect::trimmed(e, QStringLiteral("JAM_OUT"))),
-            QStringLiteral("CASE WHEN %1 THEN 0 ELSE 1 END").arg(Dialect::isSunday(e, QStringLiteral("TANGGAL")))};
-}
-
 // The branch's rows of the period. Binds: first day, day after the last, branch, branch.
 const QString kBranchRows =
     QStringLiteral("FROM ABSENKARYAWAN WHERE TANGGAL >= ? AND TANGGAL < ? AND (CABANG = ? OR ABSENDI = ?)");
@@ -55,9 +33,9 @@ QString rowsOfPeriod(Engine e)
            kBranchRows + u')';
 }
 
-QVariantList periodBinds(const Period& p)
+QVariantList periodBinds(const Period& p, const QString& branch)
 {
-    return {dateParam(p.first), dateParam(p.last.addDays(1)), gKODECAB, gKODECAB};
+    return {dateParam(p.first), dateParam(p.last.addDays(1)), branch, branch};
 }
 
 // The expected employees, one row per NIP. Binds: branch, branch.
@@ -74,7 +52,7 @@ QString text(const QSqlQuery& q, int i)
     return q.value(i).toString();
 }
 
-QList<BadTelat> readBad(const Period& p)
+QList<BadTelat> readBad(const Period& p, const QString& branch)
 {
     const Engine e = cnUSER.engine();
     const QString sql =
@@ -83,7 +61,7 @@ QList<BadTelat> readBad(const Period& p)
             e, kBadListed,
             QStringLiteral("NIP, NAMAKARYAWAN, %1 AS TGL, TELAT").arg(Dialect::dateText(e, QStringLiteral("TANGGAL"))),
             QStringLiteral("A"), QStringLiteral("RUSAK = 1"), QStringLiteral("TGL, NIP"));
-    QSqlQuery q = runQuery(cnUSER, sql, periodBinds(p));
+    QSqlQuery q = runQuery(cnUSER, sql, periodBinds(p, branch));
     QList<BadTelat> out;
     while (q.next())
         out.append({text(q, 0), text(q, 1), dateOf(q.value(2)), q.value(3)});
@@ -134,14 +112,37 @@ const QString kRowColumns = QStringLiteral("JAM, JAM_IN, JAM_OUT, KETERANGAN, TE
                                            "TANPAPULANG");
 } // namespace
 
-DayRecap readDay(const QDate& day, const QDate& today)
+QString Branch::text() const
+{
+    return name.isEmpty() ? code : code + QStringLiteral(" - ") + name;
+}
+
+Branch workstationBranch()
+{
+    return {gKODECAB, gNAMACABANG};
+}
+
+Derived derived(Engine e)
+{
+    const QString telat = QStringLiteral("TELAT");
+    const QString hm = Dialect::isHourMinute(e, telat);
+    return {QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END").arg(hm, Dialect::hourMinuteMinutes(e, telat)),
+            QStringLiteral("CASE WHEN TELAT IS NULL THEN 1 WHEN %1 = '' THEN 0 WHEN %2 THEN 0 ELSE 1 END")
+                .arg(Dialect::trimmed(e, telat), hm),
+            QStringLiteral("CASE WHEN JAM_OUT IS NULL THEN 1 WHEN %1 = '' THEN 1 ELSE 0 END")
+                .arg(Dialect::trimmed(e, QStringLiteral("JAM_OUT"))),
+            QStringLiteral("CASE WHEN %1 THEN 0 ELSE 1 END").arg(Dialect::isSunday(e, QStringLiteral("TANGGAL")))};
+}
+
+DayRecap readDay(const QDate& day, const QDate& today, const Branch& branch)
 {
     const Engine e = cnUSER.engine();
     DayRecap r;
+    r.branch = branch;
     r.period = dayPeriod(day);
     r.today = today;
-    QVariantList binds = periodBinds(r.period);
-    binds << gKODECAB << gKODECAB;
+    QVariantList binds = periodBinds(r.period, branch.code);
+    binds << branch.code << branch.code;
     const QString with = QStringLiteral("WITH ") + rowsOfPeriod(e) + QStringLiteral(", ") + expectedEmployees() + u' ';
 
     QSqlQuery rows = runQuery(
@@ -176,14 +177,15 @@ DayRecap readDay(const QDate& day, const QDate& today)
         r.totals.missing = totals.value(4).toInt();
     }
     if (r.totals.badTelat > 0)
-        r.bad = readBad(r.period);
+        r.bad = readBad(r.period, branch.code);
     return r;
 }
 
-MonthRecap readMonth(const QDate& day, const QDate& today)
+MonthRecap readMonth(const QDate& day, const QDate& today, const Branch& branch)
 {
     const Engine e = cnUSER.engine();
     MonthRecap r;
+    r.branch = branch;
     r.period = monthPeriod(day);
     r.today = today;
     r.workingDays = workingDaysUntil(r.period, today);
@@ -206,7 +208,7 @@ MonthRecap readMonth(const QDate& day, const QDate& today)
                            "UNION ALL SELECT NIP, NAMA, CABANG, 0, HADIR, HADIRKERJA, HARITELAT, MENITTELAT, "
                            "TANPAPULANG, RUSAK FROM G WHERE NIP NOT IN (SELECT NIP FROM K) "
                            "ORDER BY NAMA, NIP"),
-        periodBinds(r.period) + QVariantList{gKODECAB, gKODECAB});
+        periodBinds(r.period, branch.code) + QVariantList{branch.code, branch.code});
     while (rows.next()) {
         MonthRow m;
         m.nip = text(rows, 0);
@@ -230,18 +232,18 @@ MonthRecap readMonth(const QDate& day, const QDate& today)
                                              "SUM(CASE WHEN %2 > 0 THEN 1 ELSE 0 END) AS TELAT, SUM(%3) AS RUSAK ")
                                       .arg(date, d.minutes, d.bad) +
                                   kBranchRows + QStringLiteral(" GROUP BY %1 ORDER BY TGL").arg(date),
-                              periodBinds(r.period));
+                              periodBinds(r.period, branch.code));
     while (days.next()) {
         r.lateByDay.append({dateOf(days.value(0)), days.value(2).toInt()});
         r.touchedDays += days.value(1).toInt();
         r.badTelat += days.value(3).toInt();
     }
     if (r.badTelat > 0)
-        r.bad = readBad(r.period);
+        r.bad = readBad(r.period, branch.code);
     return r;
 }
 
-QList<DayRow> readEmployeeDays(const QString& nip, const Period& p)
+QList<DayRow> readEmployeeDays(const QString& nip, const Period& p, const Branch& branch)
 {
     const Engine e = cnUSER.engine();
     QSqlQuery q = runQuery(cnUSER,
@@ -249,7 +251,7 @@ QList<DayRow> readEmployeeDays(const QString& nip, const Period& p)
                                QStringLiteral(" SELECT NIP, NAMAKARYAWAN, %1 AS TGL, 0, 1, %2 FROM A WHERE NIP = ? "
                                               "ORDER BY TGL")
                                    .arg(Dialect::dateText(e, QStringLiteral("TANGGAL")), kRowColumns),
-                           periodBinds(p) << nip);
+                           periodBinds(p, branch.code) << nip);
     QList<DayRow> out;
     while (q.next())
         out.append(dayRowOf(q));

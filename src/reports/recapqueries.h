@@ -1,4 +1,5 @@
 #pragma once
+#include "data/connection.h"
 #include "reports/recapcalendar.h"
 
 #include <QList>
@@ -12,6 +13,17 @@
 // of another branch who touched here is listed but never counted absent.
 // Counting is done by the database, in grouped statements.
 namespace Recap {
+
+// The branch a view is read for: the workstation's, or one chosen from the
+// view of all branches.
+struct Branch {
+    QString code;
+    QString name;
+    // "101 - CABANG JAKARTA TIMUR", or the code alone without a name.
+    QString text() const;
+};
+// gKODECAB and gNAMACABANG.
+Branch workstationBranch();
 
 // A TELAT that is neither "HH:MM" nor empty (old rows, NULL): not late, and named in a warning.
 struct BadTelat {
@@ -43,6 +55,7 @@ struct DayTotals {
 };
 
 struct DayRecap {
+    Branch branch;
     Period period;
     QDate today;
     QList<DayRow> rows; // who touched first, then the expected without a row
@@ -74,6 +87,7 @@ struct DayLate {
 };
 
 struct MonthRecap {
+    Branch branch;
     Period period;
     QDate today;
     int workingDays = 0; // of the period, up to today
@@ -89,10 +103,21 @@ struct MonthRecap {
 inline constexpr int kBadListed = 10;
 
 // The day view of `day`; today is the server date.
-DayRecap readDay(const QDate& day, const QDate& today);
+DayRecap readDay(const QDate& day, const QDate& today, const Branch& branch = workstationBranch());
 // The month view of the month holding `day`.
-MonthRecap readMonth(const QDate& day, const QDate& today);
+MonthRecap readMonth(const QDate& day, const QDate& today, const Branch& branch = workstationBranch());
 // The rows of one employee in the period, by date.
-QList<DayRow> readEmployeeDays(const QString& nip, const Period& p);
+QList<DayRow> readEmployeeDays(const QString& nip, const Period& p, const Branch& branch = workstationBranch());
+
+// What every view derives from an ABSENKARYAWAN row, as expressions on its
+// columns, so that the views count lateness, bad TELAT and missing
+// clock-outs alike.
+struct Derived {
+    QString minutes; // lateness in minutes; 0 when on time or TELAT is bad
+    QString bad;     // 1 when TELAT is neither "HH:MM" nor empty
+    QString noOut;   // 1 without JAM_OUT
+    QString working; // 1 on a working day
+};
+Derived derived(Engine e);
 
 } // namespace Recap

@@ -30,7 +30,7 @@ Table dayTable(const DayRecap& r);
 Table monthTable(const MonthRecap& r);
 // One employee's days of a period up to today: rows, days off and absences.
 Table employeeTable(const QString& nip, const QString& nama, const Period& p, const QDate& today,
-                    const QList<DayRow>& days);
+                    const QList<DayRow>& days, const Branch& branch = workstationBranch());
 
 // "Tidak ada data absen …" for a period without rows.
 QString emptyText(const Period& p);
