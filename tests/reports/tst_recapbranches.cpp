@@ -228,6 +228,8 @@ private slots:
         QFETCH(int, column);
         QFETCH(bool, descending);
         QFETCH(QStringList, order);
+        // 102 then has 2:50 against 101's 10:50: as texts they would sort the other way.
+        TestEnv::exec(cnUSER, "UPDATE ABSENKARYAWAN SET TELAT = '02:45' WHERE NIP = '1020001'");
         BranchRecap r = readBranches(dec(20), true, dec(8));
         sortBranches(r.rows, column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
         QCOMPARE(codes(r.rows), order);
