@@ -32,23 +32,23 @@ QString workingDayTable(const Period& p, const QDate& today, QVariantList& binds
 }
 
 // The rows of each branch, grouped by branch and employee: once under the
-// employee's list (CABANG), once more under the reader (ABSENDI) where that
-// is another branch. Each arm is grouped on its own so that no engine has to
-// write out every row of the period first. Binds: first day, day after the
-// last, twice.
+// employee's list (CABANG), once more under the reader (ABSENDI, as LAIN)
+// where that is another branch. The period is read once, grouped by list,
+// reader and employee (G0); G lists each group under its one or two
+// branches. Binds: first day, day after the last.
 QString groupedRows(Engine e)
 {
     const Derived d = derived(e);
-    const QString sums = QStringLiteral("COUNT(*) AS HADIR, SUM(%1) AS HADIRKERJA, "
-                                        "SUM(CASE WHEN %2 > 0 THEN 1 ELSE 0 END) AS TELAT, SUM(%2) AS MENIT, "
-                                        "SUM(%3) AS TANPAPULANG ")
-                             .arg(d.working, d.minutes, d.noOut);
-    return QStringLiteral("G AS (SELECT CABANG AS CAB, NIP, ") + sums +
-           QStringLiteral("FROM ABSENKARYAWAN WHERE TANGGAL >= ? AND TANGGAL < ? GROUP BY CABANG, NIP "
-                          "UNION ALL SELECT ABSENDI AS CAB, NIP, ") +
-           sums +
-           QStringLiteral("FROM ABSENKARYAWAN WHERE TANGGAL >= ? AND TANGGAL < ? AND ABSENDI IS NOT NULL "
-                          "AND (CABANG IS NULL OR ABSENDI <> CABANG) GROUP BY ABSENDI, NIP)");
+    return QStringLiteral("G0 AS (SELECT CABANG, CASE WHEN CABANG IS NULL THEN ABSENDI WHEN ABSENDI <> CABANG THEN "
+                          "ABSENDI END AS LAIN, NIP, COUNT(*) AS HADIR, SUM(%1) AS HADIRKERJA, "
+                          "SUM(CASE WHEN %2 > 0 THEN 1 ELSE 0 END) AS TELAT, SUM(%2) AS MENIT, "
+                          "SUM(%3) AS TANPAPULANG FROM ABSENKARYAWAN WHERE TANGGAL >= ? AND TANGGAL < ? "
+                          "GROUP BY CABANG, CASE WHEN CABANG IS NULL THEN ABSENDI WHEN ABSENDI <> CABANG THEN "
+                          "ABSENDI END, NIP), "
+                          "G AS (SELECT CABANG AS CAB, NIP, HADIR, HADIRKERJA, TELAT, MENIT, TANPAPULANG FROM G0 "
+                          "UNION ALL SELECT LAIN, NIP, HADIR, HADIRKERJA, TELAT, MENIT, TANPAPULANG FROM G0 "
+                          "WHERE LAIN IS NOT NULL)")
+        .arg(d.working, d.minutes, d.noOut);
 }
 
 // The active employees of every branch, one row per branch and NIP, with the
@@ -122,7 +122,7 @@ BranchRecap readBranches(const QDate& day, bool month, const QDate& today)
     QVariantList binds;
     const QString hk = workingDayTable(r.period, today, binds);
     const QString first = dateParam(r.period.first), end = dateParam(r.period.last.addDays(1));
-    binds << first << end << first << end << first;
+    binds << first << end << first;
     // One statement for every branch: the rows grouped per branch (T), each
     // due employee's working days against the days it has a row (P, KX),
     // summed per branch (A), and TBLCABANG for the names.
