@@ -295,10 +295,10 @@ void formREKAPABSEN::admit(const QString& user, int level)
     m_user = user;
     m_level = level;
     const QStringList choices = Recap::branchChoices(level, m_branch);
-    // A window of another branch, opened from the view of all branches, shows that branch only.
-    const bool workstation = m_branch.code == gKODECAB;
+    // A branch's window, opened from the view of all branches, shows that branch only.
+    const bool single = m_single || m_branch.code != gKODECAB;
     cboCABANG->clear();
-    cboCABANG->addItems(workstation ? choices : QStringList{m_branch.text()});
+    cboCABANG->addItems(single ? QStringList{m_branch.text()} : choices);
     cboCABANG->setEnabled(cboCABANG->count() > 1);
     onBranchChoice(0);
     // What was opened for a user who saw every branch is not left to the next one.
@@ -317,16 +317,6 @@ QStringList formREKAPABSEN::branchChoices() const
 bool formREKAPABSEN::allBranchesShown() const
 {
     return cboCABANG->currentText() == Recap::kAllBranches;
-}
-
-bool formREKAPABSEN::showAllBranches()
-{
-    const int i = cboCABANG->findText(Recap::kAllBranches);
-    if (i < 0)
-        return false;
-    cboCABANG->setCurrentIndex(i);
-    onBranchChoice(i);
-    return true;
 }
 
 void formREKAPABSEN::onBranchChoice(int index)
@@ -348,6 +338,7 @@ void formREKAPABSEN::openBranch(const Recap::Branch& branch, const QDate& month)
     if (!w) {
         w = new formREKAPABSEN(nullptr, branch);
         w->setAttribute(Qt::WA_DeleteOnClose);
+        w->m_single = true;
         w->admit(m_user, m_level);
         connect(this, &QObject::destroyed, w, &QWidget::close);
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())

@@ -31,8 +31,6 @@ public:
     Q_INVOKABLE void admit(const QString& user, int level);
     // What cboCABANG offers.
     QStringList branchChoices() const;
-    // Shows every branch side by side (only when offered); false when not offered.
-    bool showAllBranches();
     RecapBranchesPage* branchesPage() const { return m_branches; }
     // The window of one branch opened from the view of all branches (nullptr while none).
     formREKAPABSEN* branchWindow(const QString& code) const { return m_branchWindows.value(code); }
@@ -92,6 +90,7 @@ private:
     QPointer<formREKAPDETAIL> m_detail;
     Recap::Branch m_branch;
     QString m_user;
-    int m_level = 2; // until a login admits someone: this branch only
+    int m_level = 2;       // until a login admits someone: this branch only
+    bool m_single = false; // opened from the view of all branches for one branch
     QHash<QString, QPointer<formREKAPABSEN>> m_branchWindows;
 };

@@ -6,6 +6,7 @@
 // PostgreSQL test server).
 //   bench_reports [employees=10000] [runs=5]
 //   bench_reports branches [branches=50] [employees per branch=200] [runs=5]
+#include "data/apperror.h"
 #include "data/sql.h"
 #include "reports/formrekapabsen.h"
 #include "reports/recapbranches.h"
@@ -135,7 +136,10 @@ void fillBranches(int branches, int perBranch)
             }
         }
     });
-    execSQL(cnUSER,
+    // A branch a statement: each stays well inside the server's statement timeout.
+    for (int b = 0; b < branches; ++b)
+        execSQL(
+            cnUSER,
             QStringLiteral(
                 "INSERT INTO ABSENKARYAWAN (CABANG, NIP, NAMAKARYAWAN, TANGGAL, JAM, JAM_OUT, KETERANGAN, TELAT, "
                 "ABSENDI) SELECT cabang, nip, namakaryawan, D, CASE WHEN R >= 85 THEN '08:25:00' ELSE '07:45:00' END, "
@@ -143,7 +147,8 @@ void fillBranches(int branches, int perBranch)
                 "CASE WHEN R % 13 = 0 THEN 'IN' ELSE 'IN/OUT' END, CASE WHEN R >= 85 THEN '00:25' ELSE '' END, "
                 "CASE WHEN R = 6 THEN '5001' ELSE cabang END FROM (SELECT K.cabang, K.nip, K.namakaryawan, H.D, "
                 "((CAST(K.nip AS INTEGER) % 1000) * 31 + H.N) * 37 % 100 AS R FROM DATAKARYAWAN K "
-                "CROSS JOIN BENCHHARI H) X WHERE R >= 5"));
+                "CROSS JOIN BENCHHARI H WHERE K.cabang = ?) X WHERE R >= 5"),
+            {QString::number(5001 + b)});
     execSQL(cnUSER, QStringLiteral("DROP TABLE BENCHHARI"));
 }
 
@@ -164,32 +169,38 @@ int benchBranches(int branches, int perBranch, int runs)
     const QDate day(2026, 12, 31);
     Stats month, dayStats, view;
     qint64 monthStatements = 0, dayStatements = 0, viewStatements = 0;
-    for (int run = 0; run < runs; ++run) {
-        qint64 before = statementCount();
-        t.start();
-        const Recap::BranchRecap r = Recap::readBranches(day, true, day);
-        const Recap::Table table = Recap::branchTable(r);
-        month.add(t);
-        monthStatements = statementCount() - before;
-        if (table.rows.size() != branches)
-            out << "month shows " << table.rows.size() << " branches!\n";
+    for (int run = 0; run < runs; ++run)
+        try {
+            qint64 before = statementCount();
+            t.start();
+            const Recap::BranchRecap r = Recap::readBranches(day, true, day);
+            const Recap::Table table = Recap::branchTable(r);
+            month.add(t);
+            monthStatements = statementCount() - before;
+            if (table.rows.size() != branches)
+                out << "month shows " << table.rows.size() << " branches!\n";
 
-        before = statementCount();
-        t.start();
-        Recap::branchTable(Recap::readBranches(day.addDays(-1), false, day));
-        dayStats.add(t);
-        dayStatements = statementCount() - before;
+            before = statementCount();
+            t.start();
+            Recap::branchTable(Recap::readBranches(day.addDays(-1), false, day));
+            dayStats.add(t);
+            dayStatements = statementCount() - before;
 
-        // The window's page: read, sort, grid and chart.
-        RecapBranchesPage page;
-        page.show();
-        before = statementCount();
-        t.start();
-        page.showBranches(day, true);
-        QCoreApplication::processEvents();
-        view.add(t);
-        viewStatements = statementCount() - before;
-    }
+            // The window's page: read, sort, grid and chart.
+            RecapBranchesPage page;
+            page.show();
+            before = statementCount();
+            t.start();
+            page.showBranches(day, true);
+            QCoreApplication::processEvents();
+            view.add(t);
+            viewStatements = statementCount() - before;
+        } catch (const AppError& e) {
+            out << "run " << run + 1 << " failed after " << qRound(t.wallMs()) << " ms: " << e.description() << "\n";
+            out.flush();
+        }
+    if (month.wall.isEmpty())
+        return 1;
     out << "month of every branch (query + table): " << month.text() << ", statements " << monthStatements << "\n";
     out << "day of every branch (query + table): " << dayStats.text() << ", statements " << dayStatements << "\n";
     out << "month on the page (server date, query, grid, chart): " << view.text() << ", statements " << viewStatements

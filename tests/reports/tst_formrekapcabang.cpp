@@ -281,6 +281,19 @@ private slots:
         QCOMPARE(b->monthTable().period, QStringLiteral("Desember 2026"));
         QCOMPARE(column(b->monthTable().rows, 0), (QStringList{"9000002", "9000003"}));
         QCOMPARE(column(b->monthTable().rows, 6), (QStringList{"5", "6"}));
+        // And its employee's days are those of that branch.
+        auto* employees = child<QTableView>(b, "FLEX_BULAN");
+        doubleClick(employees, employees->model()->index(0, 1));
+        QVERIFY(b->detail());
+        QCOMPARE(b->detail()->table().branch, QStringLiteral("201 - CABANG MAKASSAR"));
+        QCOMPARE(column(b->detail()->table().rows, 5).mid(2, 2), (QStringList{"IN/OUT", "IN/OUT"}));
+        QCOMPARE(column(b->detail()->table().rows, 7).mid(2, 2), (QStringList{"101", "101"}));
+
+        // The workstation's own branch opens alike, for that branch alone.
+        doubleClick(grid, grid->model()->index(0, 0));
+        formREKAPABSEN* own = w->branchWindow("101");
+        QVERIFY(own && own != w);
+        QCOMPARE(own->branchChoices(), QStringList{kOwn});
         QCOMPARE(MsgBox::takeShown().size(), 0);
     }
 
