@@ -120,20 +120,23 @@ void fillBranches(int branches, int perBranch)
                     {QDate(2026, 12, d).toString(Qt::ISODate), d});
         QSqlQuery c(cnUSER.db());
         c.prepare(QStringLiteral("INSERT INTO TBLCABANG (kodecab, keterangan, interval) VALUES (?, ?, 0)"));
-        QSqlQuery e(cnUSER.db());
-        e.prepare(QStringLiteral("INSERT INTO DATAKARYAWAN (cabang, nip, namakaryawan, dept, aktif) "
-                                 "VALUES (?, ?, ?, 'MKT', '0')"));
+        // A branch's employees in one statement: a row a round trip takes minutes on a server.
+        QStringList values;
+        for (int i = 0; i < perBranch; ++i)
+            values << QStringLiteral("(?, ?, ?, 'MKT', '0')");
+        const QString employees =
+            QStringLiteral("INSERT INTO DATAKARYAWAN (cabang, nip, namakaryawan, dept, aktif) VALUES ") +
+            values.join(u',');
         for (int b = 0; b < branches; ++b) {
             const QString code = QString::number(5001 + b);
             c.addBindValue(code);
             c.addBindValue(QStringLiteral("CABANG NOMOR %1").arg(b + 1));
             c.exec();
-            for (int i = 0; i < perBranch; ++i) {
-                e.addBindValue(code);
-                e.addBindValue(QString::number(100000000 + b * perBranch + i));
-                e.addBindValue(QStringLiteral("KARYAWAN %1 CABANG %2").arg(i).arg(b + 1));
-                e.exec();
-            }
+            QVariantList binds;
+            for (int i = 0; i < perBranch; ++i)
+                binds << code << QString::number(100000000 + b * perBranch + i)
+                      << QStringLiteral("KARYAWAN %1 CABANG %2").arg(i).arg(b + 1);
+            execSQL(cnUSER, employees, binds);
         }
     });
     // A branch a statement: each stays well inside the server's statement timeout.
