@@ -145,15 +145,26 @@ private slots:
     {
         QTest::addColumn<bool>("month");
         QTest::addColumn<int>("day");
-        QTest::newRow("month") << true << 20;
-        QTest::newRow("day 1") << false << 1;
-        QTest::newRow("day 3") << false << 3;
+        QTest::addColumn<QString>("nip");
+        QTest::addColumn<QVariant>("made"); // the day nip's row was made
+        QTest::newRow("month") << true << 20 << "1010001" << QVariant();
+        QTest::newRow("day 1") << false << 1 << "1010001" << QVariant();
+        QTest::newRow("day 3") << false << 3 << "1010001" << QVariant();
+        // BUDI came on the 1st to 3rd, before his row was made: those days do
+        // not make up for the 5th and 8th, when he was due and did not come.
+        QTest::newRow("month, made on the 4th") << true << 20 << "1010002" << QVariant("2026-12-04 10:00:00");
+        QTest::newRow("day 3, made on the 4th") << false << 3 << "1010002" << QVariant("2026-12-04 10:00:00");
+        // Made after the month: not one of the branch's employees in it.
+        QTest::newRow("month, made after it") << true << 20 << "1010001" << QVariant("2027-01-04 08:00:00");
     }
     void agreesWithEachBranch()
     {
         // A branch's row sums what opening that branch's own recap shows.
         QFETCH(bool, month);
         QFETCH(int, day);
+        QFETCH(QString, nip);
+        QFETCH(QVariant, made);
+        TestEnv::exec(cnUSER, "UPDATE DATAKARYAWAN SET tanggal = ? WHERE nip = ?", {made, nip});
         const BranchRecap all = readBranches(dec(day), month, dec(8));
         QCOMPARE(all.rows.size(), 3);
         for (const BranchRow& b : all.rows) {
