@@ -272,9 +272,8 @@ private slots:
         for (const BranchRow& b : r.rows) {
             const QString shown = branchTable(r).rows.value(int(&b - r.rows.data())).join(u' ');
             QVERIFY2(b.active >= 3 && b.present > 0 && b.late > 0 && b.noClockOut > 0, qPrintable(shown));
-            // This branch's staff were entered on the day the demo was made: nobody was due before.
-            if (b.branch.code != QStringLiteral("101"))
-                QVERIFY2(b.absent > 0 && b.sharePresent() > 0.5, qPrintable(shown));
+            // Every branch's staff were entered a year back: all were due last month.
+            QVERIFY2(b.absent > 0 && b.sharePresent() > 0.5, qPrintable(shown));
         }
     }
 };
