@@ -17,6 +17,12 @@ CREATE TABLE ABSENKARYAWAN (
     CABANG varchar(4), NIP varchar(10) NOT NULL, NAMAKARYAWAN varchar(30), TANGGAL datetime NOT NULL,
     JAM varchar(8) DEFAULT '00:00:00', JAM_IN varchar(8), JAM_OUT varchar(8), KETERANGAN varchar(6),
     TELAT varchar(5), ABSENDI varchar(4), PRIMARY KEY (NIP, TANGGAL));
+-- ABSENKARYAWAN belongs to the company: we create no index on it. The
+-- recap reads a period of one branch (by CABANG or by ABSENDI) or of every
+-- branch; recommended to the database's owners, as on our other engines:
+--   CREATE INDEX ABSENKARYAWAN_CABANG ON ABSENKARYAWAN (CABANG, TANGGAL);
+--   CREATE INDEX ABSENKARYAWAN_ABSENDI ON ABSENKARYAWAN (ABSENDI, TANGGAL);
+--   CREATE INDEX ABSENKARYAWAN_TANGGAL ON ABSENKARYAWAN (TANGGAL);
 CREATE TABLE TBLCABANG (kodecab varchar(4) NOT NULL PRIMARY KEY, keterangan varchar(50), interval smallint);
 CREATE TABLE TBLVERSIABSEN (versi varchar(5) NOT NULL PRIMARY KEY, tanggal datetime);
 CREATE TABLE TBLVERSI (versiabsen varchar(5));

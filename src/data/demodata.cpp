@@ -89,6 +89,18 @@ void fillUser(const QString& dir, const QString& key)
                            e.aokode, e.t1, e.t2, e.t3, e.aktif, created(e.nip), QStringLiteral("ADMIN"),
                            e.enrolled ? QVariant(fingerTemplate(e.nip, 1)) : QVariant(),
                            e.enrolled ? QVariant(fingerTemplate(e.nip, 2)) : QVariant()});
+    // The staff of two more branches, whose own stations hold their fingers:
+    // their attendance fills the recap of every branch.
+    const QList<std::tuple<QString, QString, QString, QString>> others = {
+        {"102", "1020002", "DODI IRAWAN", "MKT"},     {"102", "1020003", "FITRI HANDAYANI", "FIN"},
+        {"102", "1020004", "GILANG RAMADHAN", "MKT"}, {"102", "1020005", "INDAH PERMATASARI", "MKT"},
+        {"102", "1020006", "JOKO SUSILO", "MKT"},     {"201", "2010001", "ANDI MAPPANYUKKI", "FIN"},
+        {"201", "2010002", "BESSE ARIANI", "MKT"},    {"201", "2010003", "CAHYA RAHMAT", "MKT"},
+        {"201", "2010004", "DAENG MALIK", "MKT"}};
+    for (const auto& [cabang, nip, name, dept] : others)
+        DemoDb::insertRow(cn, QStringLiteral("DATAKARYAWAN"), cols,
+                          {cabang, nip, name, QString(), QString(), dept, "0", "", "", "", "", "", "", "0",
+                           created(nip), QStringLiteral("ADMIN"), QVariant(), QVariant()});
     DemoDb::insertRow(cn, QStringLiteral("TBLKARYAWAN_NONIK"), {"CABANG", "NIPS", "NAMAKARYAWAN", "TANGGAL", "tglexp"},
               {"101", "101000001", "ANDI SAPUTRA", today.addDays(-5).toString(Qt::ISODate),
                today.addDays(-5).addMonths(1).toString(Qt::ISODate)});

@@ -251,7 +251,7 @@ void formLOGIN::cmdOK_Click()
     case Decision::OpenCS:
     case Decision::OpenBPKB:
     case Decision::OpenRekap:
-        openModule(d, admitted);
+        openModule(d, admitted, check.level);
         break;
     case Decision::None:
         break;
@@ -263,14 +263,18 @@ void formLOGIN::cmdOK_Click()
         main->setPanelText(9, shown);
 }
 
-void formLOGIN::openModule(Decision d, const QString& user)
+void formLOGIN::openModule(Decision d, const QString& user, int level)
 {
     const QString kind = LoginGate::moduleKind(d);
     mdiUTAMA* main = mdiUTAMA::instance();
     WindowContext admitted;
     admitted.userId = user;
-    if (main && main->showWindow(kind, admitted))
+    if (QWidget* w = main ? main->showWindow(kind, admitted) : nullptr) {
+        // A window that offers by level learns whom it was opened for, at every admission.
+        if (w->metaObject()->indexOfMethod("admit(QString,int)") >= 0)
+            QMetaObject::invokeMethod(w, "admit", Q_ARG(QString, user), Q_ARG(int, level));
         return;
+    }
     // Without its window the module cannot open; say so rather than show nothing.
     const QString name = d == Decision::OpenCS      ? QStringLiteral("CS (FOTO KONSUMEN)")
                          : d == Decision::OpenRekap ? QStringLiteral("REKAP ABSEN")

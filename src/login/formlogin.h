@@ -32,8 +32,8 @@ private:
     bool validateUSERID();
     void cmdOK_Click();
     void cmdCANCEL_Click();
-    // Opens the module's window for the user just admitted.
-    void openModule(LoginGate::Decision d, const QString& user);
+    // Opens the module's window for the user just admitted, at that user's level.
+    void openModule(LoginGate::Decision d, const QString& user, int level);
     void closeLogin();
 
     QLineEdit* txtUSERID;
@@ -45,7 +45,7 @@ private:
 
     int m_userLevel = 0;
     LoginGate::PasswordCheck m_lastCheck;
-    QString m_checkedUser;  // the user box text that last passed its check
+    QString m_checkedUser; // the user box text that last passed its check
     bool m_validating = false;
     bool m_swallowPress = false;
     bool m_placed = false;

@@ -3,6 +3,7 @@
 #include "data/apperror.h"
 #include "data/utility.h"
 #include "reports/formrekapdetail.h"
+#include "reports/recapbranchview.h"
 #include "reports/recapcharts.h"
 #include "reports/recapmodel.h"
 #include "shell/filedialog.h"
@@ -13,6 +14,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -86,11 +89,12 @@ void replaceChart(QChartView* view, QChart* chart)
 }
 } // namespace
 
-formREKAPABSEN::formREKAPABSEN(QWidget* parent) : QWidget(parent)
+formREKAPABSEN::formREKAPABSEN(QWidget* parent, const Recap::Branch& branch) : QWidget(parent), m_branch(branch)
 {
     setObjectName(QStringLiteral("formREKAPABSEN"));
-    setWindowTitle(QStringLiteral("REKAP ABSEN - ") + gNAMACABANG);
+    setWindowTitle(QStringLiteral("REKAP ABSEN - ") + (m_branch.name.isEmpty() ? m_branch.code : m_branch.name));
     buildControls();
+    admit({}, m_level);
     QDate today;
     try {
         today = getSERVERDATE().date();
@@ -101,6 +105,7 @@ formREKAPABSEN::formREKAPABSEN(QWidget* parent) : QWidget(parent)
         return;
     dtpTANGGAL->setDate(today);
     dtpBULAN->setDate(today);
+    m_branches->setDate(today);
     showDay(today);
 }
 
@@ -197,9 +202,22 @@ void formREKAPABSEN::buildControls()
     buttons->addStretch(1);
     buttons->addWidget(cmdKELUAR);
 
+    cboCABANG = new QComboBox(this);
+    cboCABANG->setObjectName(QStringLiteral("cboCABANG"));
+    m_branches = new RecapBranchesPage(this);
+    m_branches->hide();
+    auto* branchBar = new QHBoxLayout;
+    branchBar->addWidget(new QLabel(QStringLiteral("Cabang"), this));
+    branchBar->addWidget(cboCABANG);
+    branchBar->addStretch(1);
+
     auto* box = new QVBoxLayout(this);
+    box->addLayout(branchBar);
     box->addWidget(tabREKAP, 1);
+    box->addWidget(m_branches, 1);
     box->addLayout(buttons);
+    connect(cboCABANG, &QComboBox::activated, this, &formREKAPABSEN::onBranchChoice);
+    connect(m_branches, &RecapBranchesPage::branchChosen, this, &formREKAPABSEN::openBranch);
 
     connect(tabREKAP, &QTabWidget::currentChanged, this, &formREKAPABSEN::onTab);
     connect(cmdHARI, &QPushButton::clicked, this, &formREKAPABSEN::cmdHARI_Click);
@@ -219,7 +237,7 @@ void formREKAPABSEN::buildControls()
 void formREKAPABSEN::showDay(const QDate& date)
 {
     try {
-        const Recap::DayRecap r = Recap::readDay(date, getSERVERDATE().date());
+        const Recap::DayRecap r = Recap::readDay(date, getSERVERDATE().date(), m_branch);
         const Recap::Table t = Recap::dayTable(r);
         m_dayModel->setTable(t);
         sizeColumns(FLEX_HARI, t);
@@ -232,7 +250,7 @@ void formREKAPABSEN::showDay(const QDate& date)
 void formREKAPABSEN::showMonth(const QDate& date)
 {
     try {
-        m_month = Recap::readMonth(date, getSERVERDATE().date());
+        m_month = Recap::readMonth(date, getSERVERDATE().date(), m_branch);
         m_chart = Recap::chartData(m_month);
         const Recap::Table t = Recap::monthTable(m_month);
         m_monthModel->setTable(t);
@@ -291,7 +309,7 @@ void formREKAPABSEN::openEmployee(int row)
         for (const Recap::MonthRow& m : std::as_const(m_month.rows))
             if (m.nip == nip)
                 since = m.since;
-        m_detail->showEmployee(nip, r.at(1), m_month.period, getSERVERDATE().date(), since);
+        m_detail->showEmployee(nip, r.at(1), m_month.period, getSERVERDATE().date(), since, m_branch);
     } catch (const AppError& e) {
         MsgBox::show(this, e.description());
         return;
@@ -307,9 +325,87 @@ void formREKAPABSEN::openEmployee(int row)
     m_detail->raise();
 }
 
+void formREKAPABSEN::admit(const QString& user, int level)
+{
+    m_user = user;
+    m_level = level;
+    const QStringList choices = Recap::branchChoices(level, m_branch);
+    // A branch's window, opened from the view of all branches, shows that branch only.
+    const bool single = m_single || m_branch.code != gKODECAB;
+    cboCABANG->clear();
+    cboCABANG->addItems(single ? QStringList{m_branch.text()} : choices);
+    cboCABANG->setEnabled(cboCABANG->count() > 1);
+    onBranchChoice(0);
+    // What was opened for a user who saw every branch is not left to the next one.
+    if (!Recap::seesAllBranches(level))
+        closeBranchWindows();
+}
+
+QStringList formREKAPABSEN::branchChoices() const
+{
+    QStringList out;
+    for (int i = 0; i < cboCABANG->count(); ++i)
+        out << cboCABANG->itemText(i);
+    return out;
+}
+
+bool formREKAPABSEN::allBranchesShown() const
+{
+    return cboCABANG->currentText() == Recap::kAllBranches;
+}
+
+void formREKAPABSEN::onBranchChoice(int index)
+{
+    cboCABANG->setCurrentIndex(index);
+    const bool all = allBranchesShown();
+    tabREKAP->setVisible(!all);
+    m_branches->setVisible(all);
+    // Read when first chosen; Tampilkan reads again.
+    if (all && m_branches->recap().period.first.isNull())
+        m_branches->showBranches(m_branches->date(), true);
+}
+
+void formREKAPABSEN::openBranch(const Recap::Branch& branch, const QDate& month)
+{
+    if (!Recap::seesAllBranches(m_level))
+        return;
+    QPointer<formREKAPABSEN>& w = m_branchWindows[branch.code];
+    if (!w) {
+        w = new formREKAPABSEN(nullptr, branch);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->m_single = true;
+        w->admit(m_user, m_level);
+        connect(this, &QObject::destroyed, w, &QWidget::close);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
+            sub->mdiArea()->addSubWindow(w)->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    w->dtpBULAN->setDate(month);
+    w->tabREKAP->setCurrentIndex(MonthView);
+    w->showMonth(month);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        sub->show();
+    w->show();
+    w->raise();
+}
+
+void formREKAPABSEN::closeBranchWindows()
+{
+    for (const QPointer<formREKAPABSEN>& w : std::as_const(m_branchWindows)) {
+        if (!w)
+            continue;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            sub->close();
+        else
+            w->close();
+    }
+    m_branchWindows.clear();
+}
+
 const Recap::Table* formREKAPABSEN::tableToExport()
 {
-    const Recap::Table& t = tabREKAP->currentIndex() == MonthView ? monthTable() : dayTable();
+    const Recap::Table& t = allBranchesShown()                      ? m_branches->table()
+                            : tabREKAP->currentIndex() == MonthView ? monthTable()
+                                                                    : dayTable();
     if (t.isEmpty()) {
         MsgBox::show(this, QStringLiteral("Tidak ada data untuk diekspor."), kInfo, MsgBox::Information);
         return nullptr;
@@ -319,16 +415,22 @@ const Recap::Table* formREKAPABSEN::tableToExport()
 
 QString formREKAPABSEN::proposedFile(const QString& suffix) const
 {
-    const bool month = tabREKAP->currentIndex() == MonthView;
-    const QString when = month ? m_month.period.first.toString(QStringLiteral("yyyy-MM"))
+    const bool all = allBranchesShown();
+    const Recap::Period& p = all ? m_branches->recap().period : m_month.period;
+    const bool month = all ? !p.isDay() : tabREKAP->currentIndex() == MonthView;
+    const QString when = month ? p.first.toString(QStringLiteral("yyyy-MM"))
+                         : all ? p.first.toString(QStringLiteral("yyyy-MM-dd"))
                                : dtpTANGGAL->date().toString(QStringLiteral("yyyy-MM-dd"));
-    const QString name = QStringLiteral("REKAP_ABSEN_%1_%2.%3").arg(gKODECAB, when, suffix);
+    const QString name =
+        QStringLiteral("REKAP_ABSEN_%1_%2.%3").arg(all ? QStringLiteral("SEMUA") : m_branch.code, when, suffix);
     const QString root = Installation::current().documentRoot;
     return root.isEmpty() ? name : QDir(root).filePath(name);
 }
 
 Recap::PagePainter formREKAPABSEN::extraPage() const
 {
+    if (allBranchesShown())
+        return m_branches->extraPage();
     if (tabREKAP->currentIndex() != MonthView)
         return {};
     const Recap::ChartData c = m_chart;

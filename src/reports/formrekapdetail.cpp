@@ -31,9 +31,10 @@ formREKAPDETAIL::formREKAPDETAIL(QWidget* parent) : QDialog(parent)
 }
 
 void formREKAPDETAIL::showEmployee(const QString& nip, const QString& nama, const Recap::Period& p, const QDate& today,
-                                   const QDate& since)
+                                   const QDate& since, const Recap::Branch& branch)
 {
-    const Recap::Table t = Recap::employeeTable(nip, nama, p, today, Recap::readEmployeeDays(nip, p), since);
+    const Recap::Table t =
+        Recap::employeeTable(nip, nama, p, today, Recap::readEmployeeDays(nip, p, branch), since, branch);
     m_model->setTable(t);
     sizeColumns(FLEX_DETAIL, t);
     setWindowTitle(QStringLiteral("Absen %1 (%2) - %3").arg(nama, nip, t.period));

@@ -12,9 +12,10 @@ class formREKAPDETAIL : public QDialog {
     Q_OBJECT
 public:
     explicit formREKAPDETAIL(QWidget* parent = nullptr);
-    // Reads and shows the employee's days of the period; `since` as employeeTable takes it.
+    // Reads and shows the employee's days of the period at the branch; `since`
+    // as employeeTable takes it.
     void showEmployee(const QString& nip, const QString& nama, const Recap::Period& p, const QDate& today,
-                      const QDate& since = {});
+                      const QDate& since = {}, const Recap::Branch& branch = Recap::workstationBranch());
     const Recap::Table& table() const;
 
 private:

@@ -19,28 +19,6 @@ QDate dateOf(const QVariant& v)
     return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
-// What the recap derives from each row, as expressions on ABSENKARYAWAN's
-// columns, so that every view counts lateness, bad TELAT and missing
-// clock-outs alike.
-struct Derived {
-    QString minutes; // lateness in minutes; 0 when on time or TELAT is bad
-    QString bad;     // 1 when TELAT is neither "HH:MM" nor empty
-    QString noOut;   // 1 without JAM_OUT
-    QString working; // 1 on a working day
-};
-
-Derived derived(Engine e)
-{
-    const QString telat = QStringLiteral("TELAT");
-    const QString hm = Dialect::isHourMinute(e, telat);
-    return {QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END").arg(hm, Dialect::hourMinuteMinutes(e, telat)),
-            QStringLiteral("CASE WHEN TELAT IS NULL THEN 1 WHEN %1 = '' THEN 0 WHEN %2 THEN 0 ELSE 1 END")
-                .arg(Dialect::trimmed(e, telat), hm),
-            QStringLiteral("CASE WHEN JAM_OUT IS NULL THEN 1 WHEN %1 = '' THEN 1 ELSE 0 END")
-                .arg(Dialect::trimmed(e, QStringLiteral("JAM_OUT"))),
-            QStringLiteral("CASE WHEN %1 THEN 0 ELSE 1 END").arg(Dialect::isSunday(e, QStringLiteral("TANGGAL")))};
-}
-
 // The branch's rows of the period. Binds: first day, day after the last, branch, branch.
 const QString kBranchRows =
     QStringLiteral("FROM ABSENKARYAWAN WHERE TANGGAL >= ? AND TANGGAL < ? AND (CABANG = ? OR ABSENDI = ?)");
@@ -55,31 +33,15 @@ QString rowsOfPeriod(Engine e)
            kBranchRows + u')';
 }
 
-QVariantList periodBinds(const Period& p)
+QVariantList periodBinds(const Period& p, const QString& branch)
 {
-    return {dateParam(p.first), dateParam(p.last.addDays(1)), gKODECAB, gKODECAB};
+    return {dateParam(p.first), dateParam(p.last.addDays(1)), branch, branch};
 }
 
-// The expected employees of the period, one row per NIP, with the day from
-// which each is expected (MULAI, "yyyy-MM-dd"): the day the branch list's
-// row was created; NULL, every day, where a list row holds no date.
-// Binds: branch, branch, the period's last day.
-QString expectedEmployees(Engine e)
+// Binds of expectedEmployees for one branch.
+QVariantList expectedBinds(const Period& p, const QString& branch)
 {
-    return QStringLiteral(
-               "K0 AS (SELECT nip AS NIP, namakaryawan AS NAMA, %1 AS MULAI FROM DATAKARYAWAN "
-               "WHERE cabang = ? AND aktif = '0' "
-               "UNION ALL SELECT NIP, NAMAKARYAWAN AS NAMA, NULL AS MULAI FROM DATAKARYAWAN2 "
-               "WHERE CABANG = ? AND aktif = '0'), "
-               "K AS (SELECT NIP, MIN(NAMA) AS NAMA, "
-               "CASE WHEN COUNT(*) > COUNT(MULAI) THEN NULL ELSE MIN(MULAI) END AS MULAI FROM K0 GROUP BY NIP "
-               "HAVING COUNT(*) > COUNT(MULAI) OR MIN(MULAI) <= ?)")
-        .arg(Dialect::dateText(e, QStringLiteral("tanggal")));
-}
-
-QVariantList expectedBinds(const Period& p)
-{
-    return {gKODECAB, gKODECAB, dateParam(p.last)};
+    return {branch, branch, dateParam(p.last)};
 }
 
 QString text(const QSqlQuery& q, int i)
@@ -87,7 +49,7 @@ QString text(const QSqlQuery& q, int i)
     return q.value(i).toString();
 }
 
-QList<BadTelat> readBad(const Period& p)
+QList<BadTelat> readBad(const Period& p, const QString& branch)
 {
     const Engine e = cnUSER.engine();
     const QString sql =
@@ -96,7 +58,7 @@ QList<BadTelat> readBad(const Period& p)
             e, kBadListed,
             QStringLiteral("NIP, NAMAKARYAWAN, %1 AS TGL, TELAT").arg(Dialect::dateText(e, QStringLiteral("TANGGAL"))),
             QStringLiteral("A"), QStringLiteral("RUSAK = 1"), QStringLiteral("TGL, NIP"));
-    QSqlQuery q = runQuery(cnUSER, sql, periodBinds(p));
+    QSqlQuery q = runQuery(cnUSER, sql, periodBinds(p, branch));
     QList<BadTelat> out;
     while (q.next())
         out.append({text(q, 0), text(q, 1), dateOf(q.value(2)), q.value(3)});
@@ -147,14 +109,57 @@ const QString kRowColumns = QStringLiteral("JAM, JAM_IN, JAM_OUT, KETERANGAN, TE
                                            "TANPAPULANG");
 } // namespace
 
-DayRecap readDay(const QDate& day, const QDate& today)
+QString Branch::text() const
+{
+    return name.isEmpty() ? code : code + QStringLiteral(" - ") + name;
+}
+
+Branch workstationBranch()
+{
+    return {gKODECAB, gNAMACABANG};
+}
+
+Derived derived(Engine e)
+{
+    const QString telat = QStringLiteral("TELAT");
+    const QString hm = Dialect::isHourMinute(e, telat);
+    return {QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END").arg(hm, Dialect::hourMinuteMinutes(e, telat)),
+            QStringLiteral("CASE WHEN TELAT IS NULL THEN 1 WHEN %1 = '' THEN 0 WHEN %2 THEN 0 ELSE 1 END")
+                .arg(Dialect::trimmed(e, telat), hm),
+            QStringLiteral("CASE WHEN JAM_OUT IS NULL THEN 1 WHEN %1 = '' THEN 1 ELSE 0 END")
+                .arg(Dialect::trimmed(e, QStringLiteral("JAM_OUT"))),
+            QStringLiteral("CASE WHEN %1 THEN 0 ELSE 1 END").arg(Dialect::isSunday(e, QStringLiteral("TANGGAL")))};
+}
+
+QString expectedEmployees(Engine e, bool oneBranch)
+{
+    const QString branch = oneBranch ? QStringLiteral(" AND cabang = ?") : QString();
+    const QString key = oneBranch ? QStringLiteral("NIP") : QStringLiteral("CAB, NIP");
+    return QStringLiteral(
+               "K0 AS (SELECT cabang AS CAB, nip AS NIP, namakaryawan AS NAMA, %1 AS MULAI FROM DATAKARYAWAN "
+               "WHERE aktif = '0'%2 "
+               "UNION ALL SELECT CABANG, NIP, NAMAKARYAWAN, NULL FROM DATAKARYAWAN2 WHERE aktif = '0'%2), "
+               "K AS (SELECT MIN(CAB) AS CAB, NIP, MIN(NAMA) AS NAMA, "
+               "CASE WHEN COUNT(*) > COUNT(MULAI) THEN NULL ELSE MIN(MULAI) END AS MULAI FROM K0 "
+               "GROUP BY %3 HAVING COUNT(*) > COUNT(MULAI) OR MIN(MULAI) <= ?)")
+        .arg(Dialect::dateText(e, QStringLiteral("tanggal")), branch, key);
+}
+
+QString expectedOn(const QString& day, const QString& mulai)
+{
+    return QStringLiteral("(%2 IS NULL OR %1 >= %2)").arg(day, mulai);
+}
+
+DayRecap readDay(const QDate& day, const QDate& today, const Branch& branch)
 {
     const Engine e = cnUSER.engine();
     DayRecap r;
+    r.branch = branch;
     r.period = dayPeriod(day);
     r.today = today;
-    const QVariantList binds = periodBinds(r.period) + expectedBinds(r.period);
-    const QString with = QStringLiteral("WITH ") + rowsOfPeriod(e) + QStringLiteral(", ") + expectedEmployees(e) + u' ';
+    const QVariantList binds = periodBinds(r.period, branch.code) + expectedBinds(r.period, branch.code);
+    const QString with =
+        QStringLiteral("WITH ") + rowsOfPeriod(e) + QStringLiteral(", ") + expectedEmployees(e, true) + u' ';
 
     QSqlQuery rows = runQuery(
         cnUSER,
@@ -188,14 +193,15 @@ DayRecap readDay(const QDate& day, const QDate& today)
         r.totals.missing = totals.value(4).toInt();
     }
     if (r.totals.badTelat > 0)
-        r.bad = readBad(r.period);
+        r.bad = readBad(r.period, branch.code);
     return r;
 }
 
-MonthRecap readMonth(const QDate& day, const QDate& today)
+MonthRecap readMonth(const QDate& day, const QDate& today, const Branch& branch)
 {
     const Engine e = cnUSER.engine();
     MonthRecap r;
+    r.branch = branch;
     r.period = monthPeriod(day);
     r.today = today;
     r.workingDays = workingDaysUntil(r.period, today);
@@ -207,16 +213,17 @@ MonthRecap readMonth(const QDate& day, const QDate& today)
     const Derived d = derived(e);
     QSqlQuery rows = runQuery(
         cnUSER,
-        QStringLiteral("WITH ") + expectedEmployees(e) +
+        QStringLiteral("WITH ") + expectedEmployees(e, true) +
             QStringLiteral(", G AS (SELECT R.NIP AS NIP, MAX(R.NAMAKARYAWAN) AS NAMA, MIN(R.CABANG) AS CABANG, "
                            "COUNT(*) AS HADIR, SUM(%1) AS HADIRKERJA, "
-                           "SUM(CASE WHEN K.MULAI IS NULL OR %5 >= K.MULAI THEN %1 ELSE 0 END) AS HADIRSEJAK, "
+                           "SUM(CASE WHEN %5 THEN %1 ELSE 0 END) AS HADIRSEJAK, "
                            "SUM(CASE WHEN %2 > 0 THEN 1 ELSE 0 END) AS HARITELAT, "
                            "SUM(%2) AS MENITTELAT, SUM(%3) AS TANPAPULANG, SUM(%4) AS RUSAK "
                            "FROM ABSENKARYAWAN R LEFT JOIN K ON K.NIP = R.NIP "
                            "WHERE R.TANGGAL >= ? AND R.TANGGAL < ? AND (R.CABANG = ? OR R.ABSENDI = ?) "
                            "GROUP BY R.NIP) ")
-                .arg(d.working, d.minutes, d.noOut, d.bad, Dialect::dateText(e, QStringLiteral("R.TANGGAL"))) +
+                .arg(d.working, d.minutes, d.noOut, d.bad,
+                     expectedOn(Dialect::dateText(e, QStringLiteral("R.TANGGAL")), QStringLiteral("K.MULAI"))) +
             QStringLiteral("SELECT K.NIP AS NIP, K.NAMA AS NAMA, '' AS CABANG, 1 AS TERDAFTAR, "
                            "COALESCE(G.HADIR, 0) AS HADIR, COALESCE(G.HADIRKERJA, 0) AS HADIRKERJA, "
                            "COALESCE(G.HARITELAT, 0) AS HARITELAT, COALESCE(G.MENITTELAT, 0) AS MENITTELAT, "
@@ -226,7 +233,7 @@ MonthRecap readMonth(const QDate& day, const QDate& today)
                            "UNION ALL SELECT NIP, NAMA, CABANG, 0, HADIR, HADIRKERJA, HARITELAT, MENITTELAT, "
                            "TANPAPULANG, RUSAK, HADIRSEJAK, NULL FROM G WHERE NIP NOT IN (SELECT NIP FROM K) "
                            "ORDER BY NAMA, NIP"),
-        expectedBinds(r.period) + periodBinds(r.period));
+        expectedBinds(r.period, branch.code) + periodBinds(r.period, branch.code));
     while (rows.next()) {
         MonthRow m;
         m.nip = text(rows, 0);
@@ -254,18 +261,18 @@ MonthRecap readMonth(const QDate& day, const QDate& today)
                                              "SUM(CASE WHEN %2 > 0 THEN 1 ELSE 0 END) AS TELAT, SUM(%3) AS RUSAK ")
                                       .arg(date, d.minutes, d.bad) +
                                   kBranchRows + QStringLiteral(" GROUP BY %1 ORDER BY TGL").arg(date),
-                              periodBinds(r.period));
+                              periodBinds(r.period, branch.code));
     while (days.next()) {
         r.lateByDay.append({dateOf(days.value(0)), days.value(2).toInt()});
         r.touchedDays += days.value(1).toInt();
         r.badTelat += days.value(3).toInt();
     }
     if (r.badTelat > 0)
-        r.bad = readBad(r.period);
+        r.bad = readBad(r.period, branch.code);
     return r;
 }
 
-QList<DayRow> readEmployeeDays(const QString& nip, const Period& p)
+QList<DayRow> readEmployeeDays(const QString& nip, const Period& p, const Branch& branch)
 {
     const Engine e = cnUSER.engine();
     QSqlQuery q = runQuery(cnUSER,
@@ -273,7 +280,7 @@ QList<DayRow> readEmployeeDays(const QString& nip, const Period& p)
                                QStringLiteral(" SELECT NIP, NAMAKARYAWAN, %1 AS TGL, 0, 1, %2 FROM A WHERE NIP = ? "
                                               "ORDER BY TGL")
                                    .arg(Dialect::dateText(e, QStringLiteral("TANGGAL")), kRowColumns),
-                           periodBinds(p) << nip);
+                           periodBinds(p, branch.code) << nip);
     QList<DayRow> out;
     while (q.next())
         out.append(dayRowOf(q));

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/connection.h"
 #include "reports/recapcalendar.h"
 
 #include <QList>
@@ -14,6 +15,17 @@
 // another branch who touched here is listed but never counted absent.
 // Counting is done by the database, in grouped statements.
 namespace Recap {
+
+// The branch a view is read for: the workstation's, or one chosen from the
+// view of all branches.
+struct Branch {
+    QString code;
+    QString name;
+    // "101 - CABANG JAKARTA TIMUR", or the code alone without a name.
+    QString text() const;
+};
+// gKODECAB and gNAMACABANG.
+Branch workstationBranch();
 
 // A TELAT that is neither "HH:MM" nor empty (old rows, NULL): not late, and named in a warning.
 struct BadTelat {
@@ -45,6 +57,7 @@ struct DayTotals {
 };
 
 struct DayRecap {
+    Branch branch;
     Period period;
     QDate today;
     QList<DayRow> rows; // who touched first, then the expected without a row
@@ -77,6 +90,7 @@ struct DayLate {
 };
 
 struct MonthRecap {
+    Branch branch;
     Period period;
     QDate today;
     int workingDays = 0; // of the period, up to today
@@ -92,10 +106,31 @@ struct MonthRecap {
 inline constexpr int kBadListed = 10;
 
 // The day view of `day`; today is the server date.
-DayRecap readDay(const QDate& day, const QDate& today);
+DayRecap readDay(const QDate& day, const QDate& today, const Branch& branch = workstationBranch());
 // The month view of the month holding `day`.
-MonthRecap readMonth(const QDate& day, const QDate& today);
+MonthRecap readMonth(const QDate& day, const QDate& today, const Branch& branch = workstationBranch());
 // The rows of one employee in the period, by date.
-QList<DayRow> readEmployeeDays(const QString& nip, const Period& p);
+QList<DayRow> readEmployeeDays(const QString& nip, const Period& p, const Branch& branch = workstationBranch());
+
+// What every view derives from an ABSENKARYAWAN row, as expressions on its
+// columns, so that the views count lateness, bad TELAT and missing
+// clock-outs alike.
+struct Derived {
+    QString minutes; // lateness in minutes; 0 when on time or TELAT is bad
+    QString bad;     // 1 when TELAT is neither "HH:MM" nor empty
+    QString noOut;   // 1 without JAM_OUT
+    QString working; // 1 on a working day
+};
+Derived derived(Engine e);
+
+// The employees expected in a period, as the common table K (CAB, NIP, NAMA,
+// MULAI): the active ones of both lists, each from MULAI ("yyyy-MM-dd"), the
+// day its DATAKARYAWAN row was created; NULL, every day, where a list row
+// holds no date. One who is expected only after the period is left out.
+// oneBranch: a row per NIP of one branch, binds: branch, branch, the period's
+// last day; otherwise a row per branch and NIP, binds: the period's last day.
+QString expectedEmployees(Engine e, bool oneBranch);
+// The condition that an employee is expected on a day (both as "yyyy-MM-dd").
+QString expectedOn(const QString& day, const QString& mulai);
 
 } // namespace Recap

@@ -1,17 +1,10 @@
 #include "reports/recaptable.h"
 
-#include "shell/globals.h"
-
 #include <QMap>
 #include <algorithm>
 
 namespace Recap {
 namespace {
-
-QString branchText()
-{
-    return gNAMACABANG.isEmpty() ? gKODECAB : gKODECAB + QStringLiteral(" - ") + gNAMACABANG;
-}
 
 QString dateText(const QDate& d)
 {
@@ -23,11 +16,11 @@ QString missingText(const QDate& d)
     return isWorkingDay(d) ? QStringLiteral("TIDAK HADIR") : QStringLiteral("LIBUR");
 }
 
-Table base(const QString& title, const Period& p)
+Table base(const QString& title, const Period& p, const Branch& b)
 {
     Table t;
     t.title = title;
-    t.branch = branchText();
+    t.branch = b.text();
     t.period = periodText(p);
     return t;
 }
@@ -65,7 +58,7 @@ QString warningText(int count, const QList<BadTelat>& listed)
 
 Table dayTable(const DayRecap& r)
 {
-    Table t = base(QStringLiteral("REKAP ABSEN HARIAN"), r.period);
+    Table t = base(QStringLiteral("REKAP ABSEN HARIAN"), r.period, r.branch);
     t.columns = {QStringLiteral("NIP"),    QStringLiteral("NAMA"),    QStringLiteral("JAM"),
                  QStringLiteral("JAM_IN"), QStringLiteral("JAM_OUT"), QStringLiteral("KETERANGAN"),
                  QStringLiteral("TELAT"),  QStringLiteral("ABSENDI")};
@@ -94,7 +87,7 @@ Table dayTable(const DayRecap& r)
 
 Table monthTable(const MonthRecap& r)
 {
-    Table t = base(QStringLiteral("REKAP ABSEN BULANAN"), r.period);
+    Table t = base(QStringLiteral("REKAP ABSEN BULANAN"), r.period, r.branch);
     t.columns = {QStringLiteral("NIP"),         QStringLiteral("NAMA"),        QStringLiteral("HADIR"),
                  QStringLiteral("HARI TELAT"),  QStringLiteral("TOTAL TELAT"), QStringLiteral("TANPA JAM PULANG"),
                  QStringLiteral("TIDAK HADIR"), QStringLiteral("KETERANGAN")};
@@ -115,7 +108,7 @@ Table monthTable(const MonthRecap& r)
     for (const MonthRow& m : r.rows) {
         QString note;
         if (!m.expected)
-            note = m.cabang == gKODECAB ? QStringLiteral("TIDAK AKTIF") : QStringLiteral("CABANG ") + m.cabang;
+            note = m.cabang == r.branch.code ? QStringLiteral("TIDAK AKTIF") : QStringLiteral("CABANG ") + m.cabang;
         t.rows << QStringList{m.nip,
                               m.nama,
                               QString::number(m.present),
@@ -130,9 +123,9 @@ Table monthTable(const MonthRecap& r)
 }
 
 Table employeeTable(const QString& nip, const QString& nama, const Period& p, const QDate& today,
-                    const QList<DayRow>& days, const QDate& since)
+                    const QList<DayRow>& days, const QDate& since, const Branch& branch)
 {
-    Table t = base(QStringLiteral("ABSEN KARYAWAN"), p);
+    Table t = base(QStringLiteral("ABSEN KARYAWAN"), p, branch);
     t.summary << QStringLiteral("%1 - %2").arg(nip, nama);
     t.columns = {QStringLiteral("TANGGAL"), QStringLiteral("HARI"),    QStringLiteral("JAM"),
                  QStringLiteral("JAM_IN"),  QStringLiteral("JAM_OUT"), QStringLiteral("KETERANGAN"),

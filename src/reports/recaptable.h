@@ -32,7 +32,7 @@ Table monthTable(const MonthRecap& r);
 // before `since` (the day the employee's row was created, when known) only
 // the rows there are.
 Table employeeTable(const QString& nip, const QString& nama, const Period& p, const QDate& today,
-                    const QList<DayRow>& days, const QDate& since = {});
+                    const QList<DayRow>& days, const QDate& since = {}, const Branch& branch = workstationBranch());
 
 // "Tidak ada data absen …" for a period without rows.
 QString emptyText(const Period& p);

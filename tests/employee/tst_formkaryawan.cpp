@@ -180,7 +180,8 @@ private slots:
         QCOMPARE(boxes.last().icon, MsgBox::Information);
         QCOMPARE(t->focused(), focus);
         QVERIFY(t->panel()->isVisible());
-        QCOMPARE(EmployeeWindow::count("SELECT COUNT(*) FROM DATAKARYAWAN"), 10);
+        // The demo's ten employees and the nine of branches 102 and 201: nothing added.
+        QCOMPARE(EmployeeWindow::count("SELECT COUNT(*) FROM DATAKARYAWAN"), 19);
         QCOMPARE(EmployeeWindow::count("SELECT COUNT(*) FROM TBLKARYAWAN_NONIK"), 2);
         QCOMPARE(EmployeeWindow::count("SELECT COUNT(*) FROM DATAIMGKARYAWAN"), 4);
         QCOMPARE(t->gridRows().size(), 9);
