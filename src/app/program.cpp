@@ -26,9 +26,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProgressDialog>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QTimer>
 #include <cstdio>

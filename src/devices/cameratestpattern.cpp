@@ -24,7 +24,8 @@ QImage TestPatternCamera::currentFrame()
     QImage img(m_size, QImage::Format_RGB32);
     img.fill(Qt::black);
     QPainter p(&img);
-    static const QColor bars[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue, Qt::black};
+    static const QColor bars[] = {Qt::white,   Qt::yellow, Qt::cyan, Qt::green,
+                                  Qt::magenta, Qt::red,    Qt::blue, Qt::black};
     const int n = int(std::size(bars));
     const int barW = (m_size.width() + n - 1) / n;
     const int shift = int(m_clock.elapsed() / 20) % (n * barW);

@@ -21,7 +21,11 @@ QHash<QString, mdiUTAMA::WindowFactory>& factories()
 }
 mdiUTAMA* current = nullptr;
 
-struct Item { int index; const char* caption; const char* kind; };
+struct Item {
+    int index;
+    const char* caption;
+    const char* kind;
+};
 const Item kMenu[] = {{1, "CS (FOTO KONSUMEN)", "formLOGIN"},
                       {2, "PENGAJUAN PENGELUARAN BPKB", "formLOGIN"},
                       {3, "-", nullptr},
@@ -81,7 +85,8 @@ mdiUTAMA::mdiUTAMA(QWidget* parent) : QMainWindow(parent)
     m_panels[0]->setToolTip(QString::fromLatin1(kBanner));
     m_panels[5]->setText(QStringLiteral("Date"));
     m_panels[5]->setToolTip(QStringLiteral("Date"));
-    for (int p : {9, 10, 11}) m_panels[p - 1]->setAlignment(Qt::AlignCenter);
+    for (int p : {9, 10, 11})
+        m_panels[p - 1]->setAlignment(Qt::AlignCenter);
     m_panels[11]->setToolTip(QStringLiteral("NUM"));
     m_panels[12]->setToolTip(QStringLiteral("CAPS"));
     resize(1024, 720);
@@ -89,7 +94,8 @@ mdiUTAMA::mdiUTAMA(QWidget* parent) : QMainWindow(parent)
 
 mdiUTAMA::~mdiUTAMA()
 {
-    if (current == this) current = nullptr;
+    if (current == this)
+        current = nullptr;
 }
 
 mdiUTAMA* mdiUTAMA::instance()
@@ -112,9 +118,11 @@ QWidget* mdiUTAMA::window(const QString& kind, const WindowContext& context)
     QPointer<QWidget>& w = m_instances[kind];
     if (!w) {
         const auto f = factories().find(kind);
-        if (f == factories().end()) return nullptr;
+        if (f == factories().end())
+            return nullptr;
         w = (*f)(context);
-        if (!w) return nullptr;
+        if (!w)
+            return nullptr;
         w->setAttribute(Qt::WA_DeleteOnClose);
     }
     if (!context.userId.isEmpty() && w->metaObject()->indexOfProperty(kAdmittedUser) >= 0)
@@ -125,22 +133,26 @@ QWidget* mdiUTAMA::window(const QString& kind, const WindowContext& context)
 QWidget* mdiUTAMA::showWindow(const QString& kind, const WindowContext& context)
 {
     QWidget* w = window(kind, context);
-    if (!w) return nullptr;
+    if (!w)
+        return nullptr;
     QMdiSubWindow* sub = nullptr;
     for (QMdiSubWindow* s : m_area->subWindowList())
-        if (s->widget() == w) sub = s;
+        if (s->widget() == w)
+            sub = s;
     const bool added = !sub;
     if (added) {
         sub = m_area->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         // A window of fixed size stays at its size: no maximising into a grey field.
-        if (w->minimumSize() == w->maximumSize() || (w->layout() && w->layout()->sizeConstraint() == QLayout::SetFixedSize))
+        if (w->minimumSize() == w->maximumSize() ||
+            (w->layout() && w->layout()->sizeConstraint() == QLayout::SetFixedSize))
             sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     }
     sub->show();
     w->show();
-    if (added) placeInFrame(sub);
+    if (added)
+        placeInFrame(sub);
     m_area->setActiveSubWindow(sub);
     sub->raise();
     return w;
@@ -179,12 +191,14 @@ void mdiUTAMA::closeEvent(QCloseEvent* e)
 {
     m_area->closeAllSubWindows();
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != this && w->isVisible()) w->close();
+        if (w != this && w->isVisible())
+            w->close();
     e->accept();
 }
 
 void closeALL()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible()) w->close();
+        if (w->isVisible())
+            w->close();
 }

@@ -79,7 +79,8 @@ tvrPARM& tvrPARM::instance()
 void tvrPARM::useFolder(const QString& folder)
 {
     storeFolder = folder;
-    if (!folder.isEmpty()) QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+    if (!folder.isEmpty())
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
 }
 
 QString tvrPARM::getRParm(const QString& psKey, const QString& psDefault) const

@@ -26,8 +26,8 @@ public:
     QString getError() const { return m_errorText; }
     QString getRParm(const QString& psKey, const QString& psDefault) const;
     void setRParm(const QString& psKey, const QString& psVal);
-    void removeRAllParm();  // fails when nothing is stored
-    void removeRParm(const QString& psKey);  // fails when the key is not stored
+    void removeRAllParm();                  // fails when nothing is stored
+    void removeRParm(const QString& psKey); // fails when the key is not stored
 
     // Where the store lives: the user's own store, or (demo and tests) an INI
     // scope in a folder of their own.

@@ -9,7 +9,8 @@
 void placeCentred(QWidget* w, int divisor)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
+    if (!screen)
+        return;
     const QRect free = screen->availableGeometry();
     const QSize size = w->frameGeometry().size();
     w->move(free.x() + (free.width() - size.width()) / 2, free.y() + (free.height() - size.height()) / divisor);
@@ -18,7 +19,8 @@ void placeCentred(QWidget* w, int divisor)
 void placeInFrame(QMdiSubWindow* sub)
 {
     QMdiArea* area = sub->mdiArea();
-    if (!area) return;
+    if (!area)
+        return;
     const QSize free = area->viewport()->size();
     // What the contents ask for, but never more than the frame can show.
     QSize own = sub->sizeHint();

@@ -1,5 +1,5 @@
-#include "devices/backends.h"
 #include "app/readerpanel.h"
+#include "devices/backends.h"
 #include "devices/simulatedreader.h"
 
 #include <QComboBox>
@@ -52,7 +52,7 @@ private slots:
             r.touchPoor();
         else
             r.touch(finger);
-        QVERIFY(order.isEmpty());   // nothing answered inside the call
+        QVERIFY(order.isEmpty()); // nothing answered inside the call
         QTRY_COMPARE(order, QStringList({"touching", "identified", "leaving"}));
         QCOMPARE(int(got.outcome), outcome);
         QCOMPARE(got.index, index);
@@ -86,8 +86,8 @@ private slots:
         QSignalSpy done(&r, &FingerReader::enrolled);
         r.enroll();
         r.touch("A");
-        r.touchPoor();          // not counted
-        r.touch("B");           // another finger starts over
+        r.touchPoor(); // not counted
+        r.touch("B");  // another finger starts over
         r.touch("B");
         r.touch("B");
         QTRY_COMPARE(done.count(), 1);
@@ -112,18 +112,18 @@ private slots:
         QSignalSpy in(&r, &FingerReader::plugged), out(&r, &FingerReader::unplugged),
             result(&r, &FingerReader::identified), touching(&r, &FingerReader::fingerTouching),
             leaving(&r, &FingerReader::fingerLeaving);
-        r.plug();   // already plugged: no event
+        r.plug(); // already plugged: no event
         r.identify({SimulatedReader::templateFor("A")});
         r.unplug();
-        r.touch("A");   // nothing reaches an unplugged reader
+        r.touch("A"); // nothing reaches an unplugged reader
         QTRY_COMPARE(out.count(), 1);
         QCOMPARE(out.at(0).at(0).toString(), SimulatedReader::serial());
         QVERIFY(!r.isPlugged());
         r.plug();
         QTRY_COMPARE(in.count(), 1);
-        r.touch("A");   // unplugging ended the identification
+        r.touch("A"); // unplugging ended the identification
         QTRY_COMPARE(touching.count(), 1);
-        QTRY_COMPARE(leaving.count(), 1);   // after the answer would have come
+        QTRY_COMPARE(leaving.count(), 1); // after the answer would have come
         QCOMPARE(result.count(), 0);
     }
 

@@ -27,14 +27,16 @@ private slots:
     void scrambleRoundTripsEveryCode()
     {
         QString all;
-        for (int c = 0; c < 256; ++c) all += cp1252Char(c);
+        for (int c = 0; c < 256; ++c)
+            all += cp1252Char(c);
         for (const QString& key : {QStringLiteral("merbabu"), QStringLiteral("k"), QStringLiteral("ZZZZZZZ")}) {
             const QString s = scrambleTEXT(all, key);
             QCOMPARE(s.size(), all.size());
             QVERIFY(s != all);
             QCOMPARE(unscrambleTEXT(s, key), all);
         }
-        for (int c = 0; c < 256; ++c) QCOMPARE(cp1252Code(cp1252Char(c)), c);
+        for (int c = 0; c < 256; ++c)
+            QCOMPARE(cp1252Code(cp1252Char(c)), c);
     }
 
     void scrambleWalk()
@@ -42,7 +44,8 @@ private slots:
         // Text character i goes with key character (i mod L) + 1, on upper case; codes wrap at 256.
         auto codes = [](const QString& s) {
             QList<int> c;
-            for (QChar ch : s) c << cp1252Code(ch);
+            for (QChar ch : s)
+                c << cp1252Code(ch);
             return c;
         };
         QCOMPARE(codes(scrambleTEXT(QStringLiteral("A"), QStringLiteral("ab"))), QList<int>({65 + 66}));
@@ -51,7 +54,7 @@ private slots:
         QCOMPARE(codes(scrambleTEXT(QString(QChar(0xFF)), QStringLiteral("aa"))), QList<int>({0xFF + 65 - 256}));
         QCOMPARE(scrambleTEXT(QStringLiteral("A"), QStringLiteral("ab")), QString(QChar(0x0192)));
         QCOMPARE(cp1252Code(QChar(0x20AC)), 128);
-        QCOMPARE(cp1252Code(QChar(0x0141)), 63);  // no code in the page: "?"
+        QCOMPARE(cp1252Code(QChar(0x0141)), 63); // no code in the page: "?"
         QCOMPARE(scrambleTEXT(QStringLiteral("text"), QString()), QStringLiteral("text"));
         QCOMPARE(scrambleTEXT(QString(), QStringLiteral("key")), QString());
         const QString once = scrambleTEXT(QStringLiteral("server"), QStringLiteral("merbabu"));
@@ -63,7 +66,8 @@ private slots:
     void storeKeepsScrambledTextExactly()
     {
         QString all;
-        for (int c = 1; c < 256; ++c) all += cp1252Char(c);
+        for (int c = 1; c < 256; ++c)
+            all += cp1252Char(c);
         const QString s = scrambleTEXT(all, QStringLiteral("merbabu"));
         tvrPARM::instance().setRParm(SetupKey::PWD, s);
         QCOMPARE(tvrPARM::instance().getRParm(SetupKey::PWD, QString()), s);
@@ -141,11 +145,16 @@ private slots:
     {
         QTest::addColumn<QString>("arg");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "BUDI" << " 'BUDI' ";
-        QTest::newRow("O'B") << "O'B" << " 'O' +  CHAR(39)  + 'B' ";
-        QTest::newRow("leading quote") << "'A" << "  CHAR(39)  + 'A' ";
-        QTest::newRow("trailing quote") << "A'" << " 'A' +  CHAR(39) ";
-        QTest::newRow("two quotes") << "''" << "  CHAR(39)  +  CHAR(39) ";
+        QTest::newRow("plain") << "BUDI"
+                               << " 'BUDI' ";
+        QTest::newRow("O'B") << "O'B"
+                             << " 'O' +  CHAR(39)  + 'B' ";
+        QTest::newRow("leading quote") << "'A"
+                                       << "  CHAR(39)  + 'A' ";
+        QTest::newRow("trailing quote") << "A'"
+                                        << " 'A' +  CHAR(39) ";
+        QTest::newRow("two quotes") << "''"
+                                    << "  CHAR(39)  +  CHAR(39) ";
     }
     void quote2MSSQL()
     {

@@ -336,7 +336,8 @@ private slots:
         QStringList captions;
         for (QAction* a : w.findChild<QMenu*>("mnu_MENU")->actions())
             captions << (a->isSeparator() ? "-" : a->text());
-        QCOMPARE(captions, QStringList({"CS (FOTO KONSUMEN)", "PENGAJUAN PENGELUARAN BPKB", "-", "ABSEN", "REKAP ABSEN"}));
+        QCOMPARE(captions,
+                 QStringList({"CS (FOTO KONSUMEN)", "PENGAJUAN PENGELUARAN BPKB", "-", "ABSEN", "REKAP ABSEN"}));
         QCOMPARE(w.findChild<QAction*>("mnuEXIT")->text(), QStringLiteral("EXIT"));
         for (int p = 1; p <= 13; ++p)
             QVERIFY(w.findChild<QLabel*>(QStringLiteral("Panel%1").arg(p)));
