@@ -75,6 +75,26 @@ SnapshotWrite writeRow(const Connection& cn, const GalleryRow& r)
     return w;
 }
 
+// The employee and the signature, the first fifteen columns of both kept forms.
+GalleryRow keptRowHead(const QSqlQuery& q)
+{
+    GalleryRow r;
+    EmployeeRow& e = r.employee;
+    e.karyawan2 = q.value(0).toInt() == 1;
+    e.nip = q.value(1).toString();
+    e.nama = q.value(2).toString();
+    e.userid = q.value(3).toString();
+    e.userid2 = q.value(4).toString();
+    e.dept = q.value(5).toString();
+    e.aotagih1 = q.value(6).toString();
+    e.aotagih2 = q.value(7).toString();
+    e.aotagih3 = q.value(8).toString();
+    e.cabang = q.value(9).toString();
+    r.signature = {q.value(10).toLongLong(), q.value(11).toLongLong(), q.value(12).toLongLong(),
+                   q.value(13).toLongLong(), q.value(14).toLongLong()};
+    return r;
+}
+
 // The previous version kept the rows in their order with the stored
 // templates; they are decoded once more here and kept in the present form.
 void takeOverPreviousForm(const Connection& cn)
@@ -87,20 +107,7 @@ void takeOverPreviousForm(const Connection& cn)
                                                   "FINGER1, FINGER2 FROM SNAPSHOT ORDER BY ORD"));
         QList<GalleryRow> rows;
         while (q.next()) {
-            GalleryRow r;
-            EmployeeRow& e = r.employee;
-            e.karyawan2 = q.value(0).toInt() == 1;
-            e.nip = q.value(1).toString();
-            e.nama = q.value(2).toString();
-            e.userid = q.value(3).toString();
-            e.userid2 = q.value(4).toString();
-            e.dept = q.value(5).toString();
-            e.aotagih1 = q.value(6).toString();
-            e.aotagih2 = q.value(7).toString();
-            e.aotagih3 = q.value(8).toString();
-            e.cabang = q.value(9).toString();
-            r.signature = {q.value(10).toLongLong(), q.value(11).toLongLong(), q.value(12).toLongLong(),
-                           q.value(13).toLongLong(), q.value(14).toLongLong()};
+            GalleryRow r = keptRowHead(q);
             const QByteArray f1 = q.value(15).toByteArray(), f2 = q.value(16).toByteArray();
             if (!f1.isEmpty())
                 r.finger1 = FingerGallery::Entry::decode(f1);
@@ -256,20 +263,7 @@ GallerySnapshot loadGallerySnapshot(const Connection& cn)
     // The station's order: the cross-branch list first, each list by NIP.
     QSqlQuery q = runQuery(cn, QStringLiteral("SELECT %1 FROM SNAPSHOTROW ORDER BY SRC, NIP").arg(kRowColumns));
     while (q.next()) {
-        GalleryRow r;
-        EmployeeRow& e = r.employee;
-        e.karyawan2 = q.value(0).toInt() == 1;
-        e.nip = q.value(1).toString();
-        e.nama = q.value(2).toString();
-        e.userid = q.value(3).toString();
-        e.userid2 = q.value(4).toString();
-        e.dept = q.value(5).toString();
-        e.aotagih1 = q.value(6).toString();
-        e.aotagih2 = q.value(7).toString();
-        e.aotagih3 = q.value(8).toString();
-        e.cabang = q.value(9).toString();
-        r.signature = {q.value(10).toLongLong(), q.value(11).toLongLong(), q.value(12).toLongLong(),
-                       q.value(13).toLongLong(), q.value(14).toLongLong()};
+        GalleryRow r = keptRowHead(q);
         r.skipped = q.value(15).toInt();
         r.finger1 = entryOf(q.value(16));
         r.finger2 = entryOf(q.value(17));
