@@ -158,6 +158,17 @@ private slots:
     void startWithServerDownUsesTheKeptGallery();
 };
 
+// The station's rows, top to bottom, and where they stand.
+static const QStringList kStationRows = {"lblCABANG", "lblJAM", "Picture1", "Image1",   "lblUSER",
+                                         "Label1",    "Label3", "Label2",   "cmdDAFTAR"};
+static QList<QRect> rowGeometry(QWidget* w)
+{
+    QList<QRect> g;
+    for (const QString& n : kStationRows)
+        g << w->findChild<QWidget*>(n)->geometry();
+    return g;
+}
+
 void tst_formabsen::opening()
 {
     Station s;
@@ -571,14 +582,8 @@ void tst_formabsen::screenKeepsItsRows()
     TestEnv::exec(cnUSER, QStringLiteral("UPDATE DATAKARYAWAN SET namakaryawan = ? WHERE nip = '1010005'"),
                   {QStringLiteral("RUDI HARTONO WIBISONO SURYADAR")});
     QVERIFY(s.touch(QString())); // a poor scan; the station reads its gallery again
-    const QStringList rows = {"lblCABANG", "lblJAM", "Picture1", "Image1",   "lblUSER",
-                              "Label1",    "Label3", "Label2",   "cmdDAFTAR"};
-    auto geometry = [&] {
-        QList<QRect> g;
-        for (const QString& n : rows)
-            g << s.w->findChild<QWidget*>(n)->geometry();
-        return g;
-    };
+    const QStringList& rows = kStationRows;
+    auto geometry = [&] { return rowGeometry(s.w.get()); };
     const QList<QRect> before = geometry();
     const QSize size = s.w->size();
     s.w->findChild<QTimer*>(QStringLiteral("Timer1"))->stop();
@@ -956,14 +961,7 @@ void tst_formabsen::longMessagesWrapInTheirRows()
     QVERIFY(panel);
     s.w->addDevicePanel(panel);
     QCoreApplication::processEvents();
-    const QStringList rows = {"lblCABANG", "lblJAM", "Picture1", "Image1",   "lblUSER",
-                              "Label1",    "Label3", "Label2",   "cmdDAFTAR"};
-    auto geometry = [&] {
-        QList<QRect> g;
-        for (const QString& n : rows)
-            g << s.w->findChild<QWidget*>(n)->geometry();
-        return g;
-    };
+    auto geometry = [&] { return rowGeometry(s.w.get()); };
     const QList<QRect> before = geometry();
     const QSize size = s.w->size();
     const QString longError = QStringLiteral("ABSEN TIDAK TERCATAT: unable to open database file "
